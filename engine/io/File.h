@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A file opened for reading by offset. Every read is checked against the
+// file's size: a table file is outside input and may lie about its lengths.
+class TFile {
+public:
+    TFile() = default;
+    explicit TFile(const std::string& path); // throws TEngineError
+    TFile(TFile&& other) noexcept;
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+    ~TFile();
+
+    bool IsOpen() const { return FFd >= 0; }
+    const std::string& Path() const { return FPath; }
+    std::uint64_t Size() const { return FSize; }
+
+    // Reads exactly dst.size() bytes at offset; throws TEngineError(DBIERR_CORRUPT)
+    // naming the file when the range passes the end of the file.
+    void ReadAt(std::uint64_t offset, std::span<std::byte> dst) const;
+    std::vector<std::byte> ReadAt(std::uint64_t offset, std::size_t length) const;
+    // Reads what there is, up to dst.size(); returns the count.
+    std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> dst) const;
+    std::vector<std::byte> ReadAll() const;
+
+private:
+    int FFd = -1;
+    std::string FPath;
+    std::uint64_t FSize = 0;
+};
+
+} // namespace engine
