@@ -1,0 +1,201 @@
+#include "app/Map_Form.h"
+
+#include "diagram/MapMetrics.h"
+#include "platform/Application.h"
+#include "platform/CanvasImage.h"
+#include "platform/Cursors.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/PaintBox.h"
+#include "platform/ScrollBox.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFont>
+#include <QIcon>
+#include <QVBoxLayout>
+
+TMapForm* MapForm = nullptr;
+
+static const QString UntitledMap = QStringLiteral("Untitled.Map");
+
+TMapForm::TMapForm(const QString& SettingsFile, QWidget* Parent)
+    : QMainWindow(Parent), FSettingsFile(SettingsFile),
+      FCanvas(std::make_unique<platform::TImageCanvas>(1, 1)) {
+    CreateDialogs();
+    CreateMenus();
+    CreatePopupMenus();
+    CreateToolBar();
+    CreateLayout();
+    FormCreate();
+    ConnectCommands();
+}
+
+TMapForm::~TMapForm() {
+    platform::TApplication& App = platform::Application();
+    App.OnHint = nullptr;
+    App.OnHelp = nullptr;
+}
+
+platform::TCanvas& TMapForm::Canvas() const {
+    return *FCanvas;
+}
+
+void TMapForm::CreateLayout() {
+    setWindowTitle(QStringLiteral("Morkaline"));
+    setWindowIcon(QIcon(QStringLiteral(":/morkaline.svg")));
+    QFont FormFont(QStringLiteral("Arial"));
+    FormFont.setPointSize(8);
+    setFont(FormFont);
+    resize(501, 363);
+
+    auto* Client = new QWidget(this);
+    auto* Layout = new QVBoxLayout(Client);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    ButtonsPanel->setParent(Client);
+    Layout->addWidget(ButtonsPanel);
+
+    PaintScrollBox = new platform::TScrollBox(Client);
+    PaintScrollBox->SetColor(platform::clWindow);
+    Layout->addWidget(PaintScrollBox, 1);
+    // Created first, the surface lies under every box and link.
+    MainPaintBox = new platform::TPaintBox(PaintScrollBox);
+
+    StatusBar1 = new platform::TStatusBar(Client);
+    StatusBar1->OnDrawPanel = [this](platform::TStatusBar* Bar, platform::TStatusPanel& Panel,
+                                     const platform::TRect& Rect) {
+        StatusBar1DrawPanel(Bar, Panel, Rect);
+    };
+    BuildStatusPanels(false);
+    Layout->addWidget(StatusBar1);
+
+    setCentralWidget(Client);
+    platform::Application().SetHelpContext(this, MainHelpContext);
+}
+
+void TMapForm::CreateDialogs() {
+    const QString MapFilter = QStringLiteral("Map files|*.map");
+    MapOpenDialog = std::make_unique<platform::TOpenDialog>();
+    MapOpenDialog->DefaultExt = QStringLiteral("*.map");
+    MapOpenDialog->Filter = MapFilter;
+    MapOpenDialog->Options =
+        platform::ofFileMustExist | platform::ofPathMustExist | platform::ofReadOnly;
+    MapSaveDialog = std::make_unique<platform::TSaveDialog>();
+    MapSaveDialog->DefaultExt = QStringLiteral("*.map");
+    MapSaveDialog->Filter = MapFilter;
+
+    TableOpenDialog = std::make_unique<platform::TOpenDialog>();
+    TableOpenDialog->Filter = QStringLiteral("All Data Base Files|*.DB;*.DBF|Paradox Files|*.DB|"
+                                             "DBase Files|*.DBF|All|*.*");
+    TableOpenDialog->Options =
+        platform::ofAllowMultiSelect | platform::ofFileMustExist | platform::ofPathMustExist;
+
+    ExportSaveDialog = std::make_unique<platform::TSaveDialog>();
+    ExportSaveDialog->Filter = QStringLiteral("Windows Metafile|*.wmf|Windows BitMap|*.bmp");
+    ExportSaveDialog->Title = QStringLiteral("Export Map As Windows Metafile");
+
+    PrinterSetupDialog = std::make_unique<platform::TPrinterSetupDialog>();
+}
+
+void TMapForm::FormCreate() {
+    platform::TApplication& App = platform::Application();
+    platform::Screen().SetCursors(1, platform::LoadCursorResource("CROSS"));
+    SetNoMap(true);
+    FProgressBlocks = 20;
+    FProgressBlockWidth = 10;
+    SetProgress(0);
+    App.SetHelpFile(DefaultHelpFile());
+
+    ReadSettings();
+    CreateRecentItems();
+
+    App.OnHint = [this] { DisplayHint(); };
+    App.OnHelp = [this](int Command, int Data, bool& Handled) {
+        HandleHelp(Command, Data, Handled);
+    };
+
+    FSelection.clear();
+    FRepaintList.clear();
+    FMovingLinks.clear();
+    FSelectedLink = nullptr;
+    FHitNode = -1;
+    FErasingSelection = false;
+    FDragLeader = nullptr;
+    FDragging = false;
+
+    SetMapChanged(false);
+    setWindowTitle(QStringLiteral("Morkaline - ") + UntitledMap);
+    MapOpenDialog->FileName = UntitledMap;
+    MapSaveDialog->FileName = UntitledMap;
+
+    CrossPoints->setChecked(false);
+    ViewFieldTypes->setChecked(false);
+    ShowGrid->setChecked(true);
+    SnapToGrid->setChecked(true);
+
+    MapFontName = QStringLiteral("Arial");
+    BaseFontSize = 8;
+    ZoomFactor = 1;
+    GridStepX = GridStepY = 8;
+    FSnapX = FSnapY = 8;
+    MapFontSize = BaseFontSize;
+    ApplyMapFont(*MainPaintBox->Canvas());
+    ApplyMapFont(Canvas());
+    BaseUnit = UnitForZoom(ZoomFactor);
+    WidthUnit = LineUnit = TextMargin = BaseUnit;
+
+    Zoom111Click();
+    SetMapChanged(false);
+
+    // Forced: the zoom command may have left the no-map state.
+    FNoMap = false;
+    SetNoMap(true);
+    UpdateCommands();
+    platform::Screen().SetCursor(platform::crDefault);
+}
+
+// Each command runs from its menu item, pop-up twin and tool button alike.
+void TMapForm::ConnectCommands() {
+    ConnectCommand(PrinterPropertiesOptions, &TMapForm::PrinterPropertiesOptionsClick);
+    ConnectCommand(Exit1, &TMapForm::Exit1Click);
+    ConnectCommand(About2, &TMapForm::About2Click);
+    ConnectCommand(Contents1, &TMapForm::Contents1Click);
+}
+
+// Only a resize in the normal state keeps the bounds: a move alone does not.
+void TMapForm::FormResize() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    FNormalLeft = x();
+    FNormalTop = y();
+    FNormalHeight = height();
+    FNormalWidth = width();
+}
+
+void TMapForm::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    FormResize();
+}
+
+// The question whether a changed map may be given up comes before this.
+void TMapForm::closeEvent(QCloseEvent* Event) {
+    Event->accept();
+    FormClose();
+}
+
+void TMapForm::FormClose() {
+    FreeMapElements();
+    FSelection.clear();
+    FRepaintList.clear();
+    FMovingLinks.clear();
+    FSelectedLink = nullptr;
+    FDragLeader = nullptr;
+    FDragging = false;
+    FHitNode = -1;
+    FErasingSelection = false;
+    SetMapChanged(false);
+    WriteSettings();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/Value.h"
+#include "engine/components/Field.h"
+#include "engine/components/FieldDef.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TDataSet;
+class TDataSource;
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+
+// The state machine, navigation, fields and events that a table and a query
+// share, over a row source that the subclass provides: a record count and
+// records read by position in the current order. Writing goes through the
+// subclass too (InternalPost, InternalDelete), which refuses by default.
+class TDataSet {
+public:
+    TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+    virtual ~TDataSet();
+
+    // --- Opening ---------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const { return FState != TDataSetState::dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return FState; }
+
+    // --- Fields ----------------------------------------------------------
+    const TFieldDefs& FieldDefs() const { return FFieldDefs; }
+    std::size_t FieldCount() const { return FFields.size(); }
+    TField& Fields(std::size_t index) const;
+    TField* FindField(const std::string& name) const; // without regard to case
+    TField& FieldByName(const std::string& name) const;
+
+    // --- Navigation ------------------------------------------------------
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance); // returns the distance moved
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    std::size_t RecordCount();
+    bool IsEmpty() { return RecordCount() == 0; }
+    // Number of the current record counted from 1; 0 when there is none.
+    std::size_t RecNo() const;
+
+    // --- Editing ---------------------------------------------------------
+    virtual bool CanModify() const { return false; }
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // In edit or insert state: posts when a field changed, else cancels.
+    void CheckBrowseMode();
+    bool Modified() const { return FModified; }
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent AfterScroll;
+
+protected:
+    // Opens the row source and returns the field structure.
+    virtual TFieldDefs InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    virtual std::size_t InternalRecordCount() = 0;
+    // Record `position` (0..count-1), one value per field.
+    virtual void InternalRead(std::size_t position, std::vector<TValue>& values) = 0;
+    // The contents of a blob handle read by InternalRead.
+    virtual TValue InternalReadBlob(const TValue& value) { return value; }
+    // Writes the edited (or new) record; returns its position afterwards.
+    virtual std::size_t InternalPost(bool inserting, std::size_t position,
+                                     const std::vector<TValue>& values);
+    virtual void InternalDelete(std::size_t position);
+    virtual bool InternalIsIndexField(int /*fieldNo*/) const { return false; }
+
+    // After the order changed under the dataset: back to the first record.
+    void Resync();
+    void CheckInactive() const;
+    void CheckActive() const;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    void SetState(TDataSetState state);
+    void ReadCurrent();
+    void NotifyDataChange(TField* field);
+    void NotifyUpdateData();
+    void FieldChanged(TField& field);
+    TValue FieldValue(std::size_t index) const;
+    void SetFieldValue(TField& field, const TValue& value);
+
+    TDataSetState FState = TDataSetState::dsInactive;
+    TFieldDefs FFieldDefs;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<TValue> FBuffer; // the current (or new) record
+    std::size_t FPosition = 0;   // current record when the dataset is not empty
+    bool FBof = true;
+    bool FEof = true;
+    bool FModified = false;
+    bool FAppending = false;
+    std::vector<TDataSource*> FDataSources;
+};
+
+} // namespace engine

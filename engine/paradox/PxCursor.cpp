@@ -1,0 +1,277 @@
+#include "engine/paradox/PxCursor.h"
+
+#include "engine/io/PathResolve.h"
+#include "engine/paradox/PxFieldMap.h"
+#include "engine/paradox/PxVal.h"
+#include "engine/paradox/PxValDesc.h"
+#include "engine/text/CodePage.h"
+
+#include <algorithm>
+
+namespace engine::paradox {
+
+namespace {
+
+// Language drivers of tables older than level 4, which store only the
+// sort-order byte.
+std::string DriverOfSortOrder(std::uint8_t sortOrder) {
+    switch (sortOrder) {
+    case 0x00:
+        return "ascii";
+    case 0xB7:
+        return "intl";
+    case 0x82:
+        return "nordan";
+    case 0xE6:
+        return "nordan40";
+    case 0xF0:
+        return "swedfin";
+    default:
+        return {};
+    }
+}
+
+UINT16 TableLevel(const TPxHeader& h) {
+    int level = h.Level(); // 30, 35, 40, 50, 70
+    return static_cast<UINT16>(level / 10);
+}
+
+UINT16 StoredCodePage(const TPxHeader& h) {
+    if (h.HasExtension && h.CodePageWord != 0)
+        return h.CodePageWord;
+    return static_cast<UINT16>(TCodePage::ForLanguageDriver(h.SortOrderName));
+}
+
+IDXDesc MakeIdxDesc(const TPxIndexInfo& info) {
+    IDXDesc d{};
+    CopyName(d.szName, info.Name);
+    d.iIndexId = info.Id;
+    CopyName(d.szFormat, "BTREE");
+    d.bPrimary = info.Primary() ? TRUE16 : FALSE16;
+    d.bUnique = info.Unique ? TRUE16 : FALSE16;
+    d.bDescending = info.Descending ? TRUE16 : FALSE16;
+    d.bMaintained = info.Maintained ? TRUE16 : FALSE16;
+    d.bOutofDate = info.OutOfDate ? TRUE16 : FALSE16;
+    d.bCaseInsensitive = info.CaseInsensitive ? TRUE16 : FALSE16;
+    std::size_t n = std::min<std::size_t>(info.Fields.size(), DBIMAXFLDSINKEY);
+    d.iFldsInKey = static_cast<UINT16>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        d.aiKeyFld[i] = info.Fields[i];
+        d.abDescending[i] =
+            i < info.FieldDescending.size() && info.FieldDescending[i] ? TRUE16 : FALSE16;
+    }
+    d.iKeyLen = info.KeyLength;
+    d.iBlockSize = static_cast<UINT16>(std::min<std::uint32_t>(info.BlockSize, 0xFFFF));
+    return d;
+}
+
+} // namespace
+
+TPxCursor::TPxCursor(std::string pathAsGiven, std::unique_ptr<TPxTable> table)
+    : TDbiCursor(table->Path()), FTable(std::move(table)) {
+    (void)pathAsGiven;
+}
+
+TPxCursor::~TPxCursor() = default;
+
+std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpenMode openMode,
+                                           DBIShareMode shareMode,
+                                           const TPasswordSource& password) {
+    TPasswordCallback ask;
+    if (password)
+        ask = [password](const std::string& path) { return password(path); };
+    auto table = TPxTable::Open(tablePath, ask);
+    std::unique_ptr<TPxCursor> cursor(new TPxCursor(tablePath, std::move(table)));
+    cursor->FillFields();
+
+    if (auto validity = LoadValFile(*cursor->FTable, tablePath))
+        cursor->FillValidity(*validity);
+
+    cursor->LoadIndexes();
+    cursor->FillProps(tablePath, openMode, shareMode);
+    cursor->UseOrder(cursor->DefaultOrder());
+    return cursor;
+}
+
+void TPxCursor::FillFields() {
+    UINT16 offset = 0;
+    FFields.clear();
+    FFieldNames.clear();
+    for (const auto& f : FTable->Fields()) {
+        if (MapPxType(f.TypeCode).Physical == fldUNKNOWN)
+            throw TEngineError(DBIERR_CORRUPT, FPath + ": field " + std::to_string(f.Number) +
+                                                   " has the unknown type code " +
+                                                   std::to_string(f.TypeCode));
+        FLDDesc d = LogicalFieldDesc(f, offset);
+        offset = static_cast<UINT16>(offset + d.iLen);
+        FFields.push_back(d);
+        FFieldNames.push_back(f.Name);
+    }
+}
+
+void TPxCursor::FillValidity(const TPxValidity& validity) {
+    FValChecks.clear();
+    for (const auto& check : validity.Checks) {
+        if (check.FieldNumber < 1 || check.FieldNumber > FFields.size())
+            continue; // a check of a field the table no longer has
+        FLDDesc& field = FFields[check.FieldNumber - 1u];
+        FValChecks.push_back(MakeVchkDesc(check, field));
+        field.efldvVchk = fldvHASCHECKS;
+    }
+    FRefInts.clear();
+    for (const auto& constraint : validity.RefIntegrities)
+        FRefInts.push_back(MakeRintDesc(constraint, static_cast<UINT16>(FRefInts.size() + 1)));
+}
+
+void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
+                          DBIShareMode shareMode) {
+    const TPxHeader& h = FTable->Header();
+    CURProps& p = FProps;
+    p = CURProps{};
+    CopyName(p.szName, BaseNameOf(pathAsGiven));
+    p.iFNameSize = static_cast<UINT16>(std::min<std::size_t>(pathAsGiven.size() + 1, 0xFFFF));
+    CopyName(p.szTableType, szPARADOX);
+    p.iFields = static_cast<UINT16>(FFields.size());
+    UINT16 recSize = 0;
+    for (const auto& f : FFields)
+        recSize = static_cast<UINT16>(recSize + f.iLen);
+    p.iRecSize = recSize;
+    p.iRecBufSize = recSize;
+    p.iIndexes = static_cast<UINT16>(FIndexes.size());
+    p.iValChecks = static_cast<UINT16>(FValChecks.size());
+    p.iRefIntChecks = static_cast<UINT16>(FRefInts.size());
+    p.iBookMarkSize = sizeof(UINT32); // a bookmark is the record's position
+    p.bBookMarkStable = FALSE16;
+    bool readOnly = openMode == dbiREADONLY || FTable->ReadOnly();
+    p.eOpenMode = readOnly ? dbiREADONLY : dbiREADWRITE;
+    p.eShareMode = shareMode;
+    p.iSeqNums = 1;
+    p.bSoftDeletes = FALSE16;
+    p.bDeletedOn = FALSE16;
+    p.exltMode = xltFIELD;
+    p.iRestrVersion = h.ChangeCount2;
+    p.bUniDirectional = FALSE16;
+    // A protected table is opened without its password, for reading only.
+    p.eprvRights = FTable->Protected() ? prvREADONLY : prvFULL;
+    p.iFmlRights =
+        FTable->Protected() ? NOFAMRIGHTS : (FORMRIGHTS | RPTRIGHTS | VALRIGHTS | SETRIGHTS);
+    p.iPasswords = h.AuxPasswords;
+    p.iCodePage = StoredCodePage(h);
+    p.bProtected = FTable->Protected() ? TRUE16 : FALSE16;
+    p.iTblLevel = TableLevel(h);
+    CopyName(p.szLangDriver,
+             h.SortOrderName.empty() ? DriverOfSortOrder(h.SortOrder) : h.SortOrderName);
+    p.bFieldMap = FALSE16;
+    p.iBlockSize = static_cast<UINT16>(h.BlockSize / 1024);
+    p.bStrictRefInt = (h.Flags55 & 0x02) ? TRUE16 : FALSE16;
+    p.iFilters = 0;
+    p.bTempTable = FALSE16;
+    if (FTable->ReadOnly())
+        for (auto& f : FFields)
+            f.efldrRights = fldrREADONLY;
+}
+
+void TPxCursor::LoadIndexes() {
+    FIndexSet = paradox::LoadIndexes(*FTable);
+    FIndexes.clear();
+    for (const auto& info : FIndexSet.Indexes())
+        FIndexes.push_back(MakeIdxDesc(info));
+}
+
+int TPxCursor::DefaultOrder() const {
+    for (std::size_t i = 0; i < FIndexes.size(); ++i)
+        if (FIndexes[i].bPrimary)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TPxCursor::UseOrder(int index) {
+    FOrder = index;
+    const IDXDesc* d = index >= 0 ? &FIndexes[static_cast<std::size_t>(index)] : nullptr;
+    FProps.bIndexed = d ? TRUE16 : FALSE16;
+    FProps.iKeySize = d ? d->iKeyLen : 0;
+}
+
+std::optional<IDXDesc> TPxCursor::IndexForField(UINT16 fieldNumber, bool) const {
+    const TPxIndexInfo* found = FIndexSet.ForField(fieldNumber);
+    if (!found)
+        return std::nullopt;
+    return FIndexes[static_cast<std::size_t>(found - FIndexSet.Indexes().data())];
+}
+
+void TPxCursor::SwitchToIndex(const std::string& indexName) {
+    if (indexName.empty()) {
+        UseOrder(DefaultOrder());
+        return;
+    }
+    const TPxIndexInfo* found = FIndexSet.Find(indexName);
+    if (!found)
+        throw TEngineError(DBIERR_NOTFOUND, FPath + ": no index named " + indexName);
+    UseIndex(*found);
+}
+
+void TPxCursor::SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) {
+    if (fieldNumbers.empty()) {
+        UseOrder(DefaultOrder());
+        return;
+    }
+    const TPxIndexInfo* found = FIndexSet.ForFields(fieldNumbers);
+    if (!found)
+        throw TEngineError(DBIERR_NOTFOUND, FPath + ": no index on the fields asked for");
+    UseIndex(*found);
+}
+
+void TPxCursor::UseIndex(const TPxIndexInfo& index) {
+    // The block chain of a keyed table is in key order: the primary order
+    // needs no index file.
+    if (!index.Primary())
+        throw TEngineError(DBIERR_NOTSUPPORTED, FPath + ": reading in the order of index " +
+                                                    index.Name + " is not supported yet");
+    UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
+}
+
+std::vector<UINT16> TPxCursor::CurrentKeyFields() const {
+    if (FOrder < 0)
+        return {};
+    const IDXDesc& d = FIndexes[static_cast<std::size_t>(FOrder)];
+    return std::vector<UINT16>(d.aiKeyFld, d.aiKeyFld + d.iFldsInKey);
+}
+
+UINT32 TPxCursor::RecordCount() const { return FTable->RecordCount(); }
+
+void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
+    if (position >= RecordCount())
+        throw TEngineError(DBIERR_OUTOFRANGE, FPath + ": no record " + std::to_string(position + 1));
+    // Only the primary order is offered, and it is the block chain's.
+    if (!FScan)
+        FScan.emplace(*FTable);
+    bool found;
+    if (FScanPosition >= 0 && position == FScanPosition + 1)
+        found = FScan->Next();
+    else
+        found = FScan->Seek(position);
+    if (!found) {
+        FScanPosition = -1;
+        FScan.reset();
+        throw TEngineError(DBIERR_CORRUPT, FPath + ": the block chain holds fewer records (" +
+                                               std::to_string(position) +
+                                               ") than the header states (" +
+                                               std::to_string(RecordCount()) + ")");
+    }
+    FScanPosition = position;
+    FScan->ReadRecord(values);
+}
+
+TValue TPxCursor::ReadBlob(const TValue& value) {
+    if (value.Kind() != TValueKind::Blob)
+        return value;
+    const TBlobRef& ref = value.AsBlob();
+    if (ref.Length == 0)
+        return TValue();
+    if (ref.Kind == TBlobKind::Memo || ref.Kind == TBlobKind::FormattedMemo)
+        return TValue::Text(FTable->ReadMemo(ref));
+    auto bytes = FTable->ReadBlob(ref);
+    return TValue::Bytes(bytes);
+}
+
+} // namespace engine::paradox

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/Cursor.h"
+#include "engine/paradox/PxIndex.h"
+#include "engine/paradox/PxTable.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::paradox {
+
+struct TPxValidity;
+
+// A cursor on a Paradox table: the .DB with its .VAL and indexes, structure
+// filled into the engine's records once at open.
+class TPxCursor final : public TDbiCursor {
+public:
+    // `tablePath` as the caller names it: the folder of the names of other
+    // tables (lookups, referential integrity) is taken from it. Throws
+    // TEngineError naming the file and the fault.
+    static std::unique_ptr<TPxCursor> Open(const std::string& tablePath, DBIOpenMode openMode,
+                                           DBIShareMode shareMode,
+                                           const TPasswordSource& password = {});
+    ~TPxCursor() override;
+
+    std::optional<IDXDesc> IndexForField(UINT16 fieldNumber, bool prodTagOnly) const override;
+    void SwitchToIndex(const std::string& indexName) override;
+    void SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) override;
+    std::vector<UINT16> CurrentKeyFields() const override;
+
+    UINT32 RecordCount() const override;
+    void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
+    TValue ReadBlob(const TValue& value) override;
+
+    const TPxTable& Table() const { return *FTable; }
+
+private:
+    TPxCursor(std::string pathAsGiven, std::unique_ptr<TPxTable> table);
+    void FillProps(const std::string& pathAsGiven, DBIOpenMode openMode, DBIShareMode shareMode);
+    void FillFields();
+    void FillValidity(const TPxValidity& validity);
+    void LoadIndexes();
+    void UseIndex(const TPxIndexInfo& index);
+    void UseOrder(int index); // -1: physical order
+    int DefaultOrder() const;
+
+    std::unique_ptr<TPxTable> FTable;
+    TPxIndexSet FIndexSet; // FIndexes describes these, in the same order
+    std::optional<TPxTable::TCursor> FScan;
+    std::int64_t FScanPosition = -1; // chain position FScan stands on
+    int FOrder = -1;                 // index into FIndexes, -1 = chain order
+};
+
+} // namespace engine::paradox

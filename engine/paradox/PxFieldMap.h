@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/Dbi.h"
+#include "engine/paradox/PxHeader.h"
+
+#include <cstdint>
+
+namespace engine::paradox {
+
+// How the engine presents one native Paradox field type.
+struct TPxTypeMap {
+    UINT16 Physical = fldUNKNOWN; // fldPDX*
+    UINT16 Logical = fldUNKNOWN;  // fld*
+    UINT16 SubType = 0;           // fldst*
+};
+
+// The mapping of a native type code; Physical is fldUNKNOWN for a code that
+// is no Paradox type.
+TPxTypeMap MapPxType(std::uint8_t typeCode);
+
+// The descriptor of a field in the cursor's logical (xltFIELD) form: type and
+// units per the native type, iLen the logical buffer size, iOffset the place
+// in a logical record laid out field after field from `logicalOffset`.
+FLDDesc LogicalFieldDesc(const TPxFieldInfo& field, UINT16 logicalOffset);
+
+} // namespace engine::paradox

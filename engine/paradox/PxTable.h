@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/Value.h"
+#include "engine/io/File.h"
+#include "engine/paradox/PxBlocks.h"
+#include "engine/paradox/PxHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+class TCodePage;
+}
+
+namespace engine::paradox {
+
+class TPxBlobFile;
+
+// Asked for the password of a protected table; nothing = the user gave none.
+using TPasswordCallback = std::function<std::optional<std::string>(const std::string& tablePath)>;
+
+// A Paradox table (.DB) opened for reading: header and fields parsed once,
+// records read a block at a time along the block chain, blobs read from the
+// .MB on demand.
+class TPxTable {
+public:
+    // Opens `path` (resolved case-insensitively when it does not exist as
+    // written). Throws TEngineError: DBIERR_NOSUCHFILE, DBIERR_OPENFAILED,
+    // DBIERR_UNKNOWNTBLTYPE (not a .DB), DBIERR_CORRUPT, DBIERR_NOTSUPPORTED.
+    // Encrypted tables are decrypted with the key their header holds. The
+    // password routine of the header cannot be confirmed on a real table, so
+    // a protected table opens read-only without asking: `password` is kept
+    // for that check and is not called.
+    static std::unique_ptr<TPxTable> Open(const std::string& path,
+                                          const TPasswordCallback& password = nullptr);
+    ~TPxTable();
+    TPxTable(const TPxTable&) = delete;
+    TPxTable& operator=(const TPxTable&) = delete;
+
+    const std::string& Path() const { return FFile.Path(); } // as found on disk
+    std::string Folder() const;
+    const TPxHeader& Header() const { return FHeader; }
+    const std::vector<TPxFieldInfo>& Fields() const { return FHeader.Fields; }
+    std::uint32_t RecordCount() const { return FHeader.NumRecords; }
+    const TCodePage& CodePage() const { return *FCodePage; }
+    bool Protected() const { return FHeader.Encrypted(); }
+    bool ReadOnly() const { return FReadOnly; }
+    const TFile& File() const { return FFile; }
+    const TPxBlockReader& Blocks() const { return FBlocks; }
+
+    // A forward cursor along the block chain. It holds one block; the table
+    // must outlive it.
+    class TCursor {
+    public:
+        explicit TCursor(const TPxTable& table);
+        // Moves to the next record; false after the last one.
+        bool Next();
+        // Moves to record `number` (0-based, chain order); false past the end.
+        bool Seek(std::uint64_t number);
+        std::span<const std::byte> Record() const; // raw bytes, decrypted
+        void ReadField(std::size_t field, TValue& out) const;
+        void ReadRecord(std::vector<TValue>& values) const; // one value per field
+        std::uint16_t Block() const { return FBlock.Number; }
+        std::uint32_t Slot() const { return FSlot; }
+        std::uint64_t RecordNumber() const { return FRecordNumber; }
+
+    private:
+        const TPxTable* FTable;
+        TPxChainWalk FWalk;
+        std::vector<std::byte> FBuffer;
+        TPxBlock FBlock;
+        std::uint32_t FSlot = 0;
+        std::uint64_t FRecordNumber = 0;
+        bool FStarted = false;
+    };
+    TCursor Scan() const { return TCursor(*this); }
+
+    // Decodes field `field` (0-based) of raw record bytes; block/slot place the
+    // record for blob handles.
+    void DecodeField(std::span<const std::byte> record, std::size_t field, std::uint16_t block,
+                     std::uint32_t slot, TValue& out) const;
+    // Raw bytes of the record at block/slot.
+    std::vector<std::byte> ReadRecord(std::uint16_t block, std::uint32_t slot) const;
+
+    // The stored bytes of a blob; for graphic and OLE fields without their
+    // 8-byte prefix. Throws TEngineError when the .MB is missing or damaged.
+    std::vector<std::byte> ReadBlob(const TBlobRef& ref) const;
+    // A memo's text in UTF-8.
+    std::string ReadMemo(const TBlobRef& ref) const;
+
+private:
+    TPxTable(TFile file, TPxHeader header);
+    const TPxBlobFile& BlobFile() const;
+    // Gives a blob handle the place of its record.
+    void PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot,
+                   std::size_t field) const;
+    struct TBlockStart {
+        std::uint16_t Block;
+        std::uint64_t FirstRecord;
+    };
+    const std::vector<TBlockStart>& BlockIndex() const;
+
+    TFile FFile;
+    TPxHeader FHeader;
+    TPxBlockReader FBlocks;
+    const TCodePage* FCodePage;
+    bool FReadOnly = false;
+    std::vector<std::size_t> FBlobFields;
+    mutable std::unique_ptr<TPxBlobFile> FBlobFile;
+    mutable std::optional<std::vector<TBlockStart>> FBlockIndex;
+    mutable std::uint64_t FIndexedRecords = 0;
+};
+
+} // namespace engine::paradox

@@ -1,0 +1,145 @@
+#include "engine/sql/KeySearch.h"
+
+#include "engine/ValueText.h"
+#include "engine/components/FieldType.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+std::string IsoText(const TValue& v) {
+    switch (v.Kind()) {
+    case TValueKind::Date:
+        return FormatDate(v.AsDate());
+    case TValueKind::Time:
+        return FormatTime(v.AsTime());
+    case TValueKind::Timestamp:
+        return FormatTimestamp(v.AsTimestamp());
+    default:
+        return v.AsText();
+    }
+}
+
+std::string ValueText(sqlite3_value* value) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value)))
+             : std::string();
+}
+
+} // namespace
+
+bool TKeySearch::SameOrderAsSql(const FLDDesc& key) {
+    switch (FieldTypeOf(key)) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TKeySearch::CanSearch(const FLDDesc& key) {
+    return SameOrderAsSql(key) || FieldTypeOf(key) == TFieldType::ftString;
+}
+
+TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
+    : FCursor(cursor), FField(keyFieldNumber - 1u) {
+    const FLDDesc& key = cursor.FieldDescs().at(FField);
+    switch (FieldTypeOf(key)) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        FMode = TMode::IsoText;
+        break;
+    case TFieldType::ftString:
+        FMode = TMode::Alpha;
+        break;
+    default:
+        FMode = TMode::Number;
+        break;
+    }
+}
+
+int TKeySearch::CompareAt(UINT32 position, long double number, const std::string& text) {
+    FCursor.ReadRecord(position, FRecord);
+    const TValue& v = FRecord.at(FField);
+    if (v.IsNull())
+        return -1; // blank keys come first in the index
+    if (FMode == TMode::IsoText) {
+        int c = IsoText(v).compare(text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    long double k = v.Kind() == TValueKind::Float ? static_cast<long double>(v.AsFloat())
+                                                  : static_cast<long double>(v.AsInt());
+    return k < number ? -1 : k > number ? 1 : 0;
+}
+
+std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
+    std::vector<UINT32> out;
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return out;
+    UINT32 count = FCursor.RecordCount();
+
+    if (FMode == TMode::Alpha) {
+        if (sqlite3_value_type(value) == SQLITE_BLOB)
+            return out;
+        if (!FAlpha) {
+            FAlpha.emplace();
+            for (UINT32 p = 0; p < count; ++p) {
+                FCursor.ReadRecord(p, FRecord);
+                const TValue& v = FRecord.at(FField);
+                if (v.Kind() == TValueKind::Text)
+                    (*FAlpha)[v.AsText()].push_back(p);
+            }
+        }
+        auto it = FAlpha->find(ValueText(value));
+        if (it != FAlpha->end())
+            out = it->second;
+        return out;
+    }
+
+    long double number = 0;
+    std::string text;
+    if (FMode == TMode::Number) {
+        // The column's numeric affinity applies to the value it is compared with.
+        switch (sqlite3_value_numeric_type(value)) {
+        case SQLITE_INTEGER:
+            number = static_cast<long double>(sqlite3_value_int64(value));
+            break;
+        case SQLITE_FLOAT:
+            number = static_cast<long double>(sqlite3_value_double(value));
+            break;
+        default:
+            return out; // text or bytes never equal a number
+        }
+    } else {
+        if (sqlite3_value_type(value) == SQLITE_BLOB)
+            return out;
+        text = ValueText(value);
+    }
+    // The first position whose key is not below the value.
+    UINT32 lo = 0, hi = count;
+    while (lo < hi) {
+        UINT32 mid = lo + (hi - lo) / 2;
+        if (CompareAt(mid, number, text) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (UINT32 p = lo; p < count && CompareAt(p, number, text) == 0; ++p)
+        out.push_back(p);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/sql/SqlConnection.h"
+
+#include "engine/EngineError.h"
+#include "engine/io/PathResolve.h"
+#include "engine/sql/LocalSql.h"
+#include "engine/sql/VirtualTable.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxTables = 64;
+constexpr const char* kNoSuchTable = "no such table: ";
+
+int Authorize(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+bool OnlyBlanks(const char* tail) {
+    // What is left after the statement: blanks, comments and semicolons only.
+    std::string rest = tail ? tail : "";
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        char c = rest[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (rest.compare(i, 2, "--") == 0) {
+            auto e = rest.find('\n', i);
+            i = e == std::string::npos ? rest.size() : e + 1;
+        } else if (rest.compare(i, 2, "/*") == 0) {
+            auto e = rest.find("*/", i + 2);
+            i = e == std::string::npos ? rest.size() : e + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TSqlConnection::TSqlConnection(std::string workingDirectory) : FWorkDir(std::move(workingDirectory)) {
+    int rc = sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = FDb ? sqlite3_errmsg(FDb) : "cannot open an SQL connection";
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw TEngineError(DBIERR_SQL, message);
+    }
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+    sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
+    // Local SQL compares values case-sensitively, LIKE included.
+    sqlite3_exec(FDb, "PRAGMA case_sensitive_like = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(FDb, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(FDb, Authorize, nullptr);
+}
+
+TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
+
+void TSqlConnection::Throw(const std::string& context) const {
+    throw TEngineError(DBIERR_SQL, context.empty() ? std::string(sqlite3_errmsg(FDb))
+                                                   : context);
+}
+
+std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const std::string& sql) {
+    TLocalSql local = TranslateLocalSql(sql);
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(FDb, local.Sql.c_str(), static_cast<int>(local.Sql.size()),
+                                    &stmt, &tail);
+        if (rc == SQLITE_OK) {
+            auto statement = std::make_unique<TSqlStatement>(FDb, stmt);
+            if (!stmt)
+                throw TEngineError(DBIERR_SQL, "the query is empty");
+            if (!OnlyBlanks(tail))
+                throw TEngineError(DBIERR_SQL, "only one statement can be run at a time");
+            if (!sqlite3_stmt_readonly(stmt))
+                throw TEngineError(DBIERR_SQL, "a query can only read tables");
+            return statement;
+        }
+        std::string message = sqlite3_errmsg(FDb);
+        if (message.rfind(kNoSuchTable, 0) != 0 || attempt >= kMaxTables)
+            Throw(message);
+        std::string name = message.substr(std::string(kNoSuchTable).size());
+        if (UpperAscii(name.substr(0, 5)) == "MAIN.")
+            name = name.substr(5);
+        if (FRegistered.count(UpperAscii(name)))
+            Throw(message);
+        std::string path = ResolveSqlTableName(name, FWorkDir);
+        if (path.empty())
+            Throw(message + " (no table file of that name in " + FWorkDir + ")");
+        if (RegisterTableModule(FDb, name, path) != SQLITE_OK)
+            Throw("");
+        FRegistered.insert(UpperAscii(name));
+    }
+}
+
+TSqlStatement::TSqlStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(stmt) {
+    if (!stmt)
+        return;
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        FTypes.push_back(FieldTypeOfDecl(sqlite3_column_decltype(stmt, i)));
+}
+
+TSqlStatement::~TSqlStatement() { sqlite3_finalize(FStmt); }
+
+int TSqlStatement::ColumnCount() const { return static_cast<int>(FTypes.size()); }
+
+std::string TSqlStatement::ColumnName(int column) const {
+    const char* name = sqlite3_column_name(FStmt, column);
+    return name ? name : "";
+}
+
+std::optional<TSqlColumnType> TSqlStatement::ColumnType(int column) const {
+    return FTypes.at(static_cast<std::size_t>(column));
+}
+
+bool TSqlStatement::Step() {
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw TEngineError(DBIERR_SQL, sqlite3_errmsg(FDb));
+}
+
+void TSqlStatement::ReadRow(std::vector<TValue>& values) const {
+    values.resize(FTypes.size());
+    for (std::size_t i = 0; i < FTypes.size(); ++i)
+        values[i] = SqlColumnValue(FStmt, static_cast<int>(i), FTypes[i]);
+}
+
+} // namespace engine

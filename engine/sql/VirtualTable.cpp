@@ -1,0 +1,237 @@
+#include "engine/sql/VirtualTable.h"
+
+#include "engine/TableOpen.h"
+#include "engine/sql/KeySearch.h"
+#include "engine/sql/SqlValue.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kScan = 0;
+constexpr int kKeyEquals = 1;
+
+struct TVirtualTable : sqlite3_vtab {
+    std::unique_ptr<TDbiCursor> Cursor;
+    std::vector<UINT16> Key; // field numbers of the order the records come in
+    std::unique_ptr<TKeySearch> Search;
+};
+
+struct TVirtualCursor : sqlite3_vtab_cursor {
+    TVirtualTable* Table() const { return static_cast<TVirtualTable*>(pVtab); }
+    bool UseList = false;
+    std::vector<UINT32> List; // the positions of a key search
+    std::size_t Index = 0;    // into List, or the position of a scan
+    UINT32 Count = 0;
+    std::vector<TValue> Values;
+    UINT32 Loaded = std::numeric_limits<UINT32>::max();
+
+    UINT32 Position() const { return UseList ? List[Index] : static_cast<UINT32>(Index); }
+    bool AtEnd() const { return UseList ? Index >= List.size() : Index >= Count; }
+};
+
+std::string Quote(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+int Fail(sqlite3_vtab* vtab, const char* message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message);
+    return SQLITE_ERROR;
+}
+
+// Runs a callback body; engine errors become the statement's error message,
+// and nothing is thrown through SQLite.
+template <typename F> int Guarded(sqlite3_vtab* vtab, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    } catch (const std::exception& e) {
+        return Fail(vtab, e.what());
+    }
+}
+
+int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
+    const auto* path = static_cast<const std::string*>(aux);
+    try {
+        auto cursor = OpenTableCursor(*path, "", dbiREADONLY, dbiOPENSHARED);
+        std::string ddl = "CREATE TABLE x(";
+        bool first = true;
+        for (const FLDDesc& d : cursor->FieldDescs()) {
+            if (!first)
+                ddl += ", ";
+            first = false;
+            ddl += Quote(NameOf(d.szName)) + " " + SqlDeclType(d);
+        }
+        ddl += ")";
+        if (first)
+            throw TEngineError(DBIERR_CORRUPT, *path + ": the table has no fields");
+        if (int rc = sqlite3_declare_vtab(db, ddl.c_str()); rc != SQLITE_OK)
+            throw TEngineError(DBIERR_SQL, *path + ": " + sqlite3_errmsg(db));
+        sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
+        auto table = std::make_unique<TVirtualTable>();
+        table->Key = cursor->CurrentKeyFields();
+        if (!table->Key.empty() && TKeySearch::CanSearch(cursor->FieldDescs().at(table->Key[0] - 1u)))
+            table->Search = std::make_unique<TKeySearch>(*cursor, table->Key[0]);
+        table->Cursor = std::move(cursor);
+        *out = table.release();
+        return SQLITE_OK;
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    } catch (const std::exception& e) {
+        *error = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+    delete static_cast<TVirtualTable*>(vtab);
+    return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    auto* table = static_cast<TVirtualTable*>(vtab);
+    return Guarded(vtab, [&] {
+        double rows = std::max<double>(1.0, table->Cursor->RecordCount());
+        int keyColumn = table->Key.empty() ? -1 : table->Key[0] - 1;
+        info->idxNum = kScan;
+        info->estimatedCost = rows;
+        info->estimatedRows = static_cast<sqlite3_int64>(rows);
+        if (table->Search) {
+            for (int i = 0; i < info->nConstraint; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (!c.usable || c.iColumn != keyColumn || c.op != SQLITE_INDEX_CONSTRAINT_EQ)
+                    continue;
+                const char* collation = sqlite3_vtab_collation(info, i);
+                if (collation && sqlite3_stricmp(collation, "BINARY") != 0)
+                    continue;
+                info->aConstraintUsage[i].argvIndex = 1;
+                info->aConstraintUsage[i].omit = 0;
+                info->idxNum = kKeyEquals;
+                info->estimatedCost = 1.0 + std::log2(rows);
+                info->estimatedRows = table->Key.size() == 1 ? 1 : 10;
+                if (table->Key.size() == 1)
+                    info->idxFlags |= SQLITE_INDEX_SCAN_UNIQUE;
+                break;
+            }
+        }
+        // Records come in key order: an ORDER BY on the key needs no sort
+        // where SQLite orders the values as the index does.
+        if (info->nOrderBy > 0 && static_cast<std::size_t>(info->nOrderBy) <= table->Key.size()) {
+            bool consumed = true;
+            for (int i = 0; i < info->nOrderBy && consumed; ++i) {
+                const auto& o = info->aOrderBy[i];
+                UINT16 field = table->Key[static_cast<std::size_t>(i)];
+                consumed = !o.desc && o.iColumn == field - 1 &&
+                           TKeySearch::SameOrderAsSql(table->Cursor->FieldDescs().at(field - 1u));
+            }
+            info->orderByConsumed = consumed ? 1 : 0;
+        }
+        return SQLITE_OK;
+    });
+}
+
+int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
+    auto* cursor = new (std::nothrow) TVirtualCursor;
+    if (!cursor)
+        return SQLITE_NOMEM;
+    *out = cursor;
+    (void)vtab;
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* cursor) {
+    delete static_cast<TVirtualCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = static_cast<TVirtualCursor*>(base);
+    TVirtualTable* table = cursor->Table();
+    return Guarded(table, [&] {
+        cursor->Index = 0;
+        cursor->Loaded = std::numeric_limits<UINT32>::max();
+        cursor->Count = table->Cursor->RecordCount();
+        cursor->UseList = idxNum == kKeyEquals && argc == 1 && table->Search;
+        cursor->List.clear();
+        if (cursor->UseList)
+            cursor->List = table->Search->Find(argv[0]);
+        return SQLITE_OK;
+    });
+}
+
+int Next(sqlite3_vtab_cursor* base) {
+    ++static_cast<TVirtualCursor*>(base)->Index;
+    return SQLITE_OK;
+}
+
+int Eof(sqlite3_vtab_cursor* base) { return static_cast<TVirtualCursor*>(base)->AtEnd() ? 1 : 0; }
+
+int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+    auto* cursor = static_cast<TVirtualCursor*>(base);
+    TVirtualTable* table = cursor->Table();
+    return Guarded(table, [&] {
+        UINT32 position = cursor->Position();
+        if (cursor->Loaded != position) {
+            table->Cursor->ReadRecord(position, cursor->Values);
+            cursor->Loaded = position;
+        }
+        const TValue& v = cursor->Values.at(static_cast<std::size_t>(column));
+        if (v.Kind() == TValueKind::Blob)
+            SetSqlResult(context, table->Cursor->ReadBlob(v));
+        else
+            SetSqlResult(context, v);
+        return SQLITE_OK;
+    });
+}
+
+int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+    *rowid = static_cast<sqlite3_int64>(static_cast<TVirtualCursor*>(base)->Position()) + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = nullptr; // eponymous only: the table exists without CREATE
+    m.xConnect = Connect;
+    m.xBestIndex = BestIndex;
+    m.xDisconnect = Disconnect;
+    m.xDestroy = Disconnect;
+    m.xOpen = Open;
+    m.xClose = Close;
+    m.xFilter = Filter;
+    m.xNext = Next;
+    m.xEof = Eof;
+    m.xColumn = Column;
+    m.xRowid = Rowid;
+    return m; // no xUpdate: every write is refused as read-only
+}
+
+const sqlite3_module kModule = MakeModule();
+
+} // namespace
+
+int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path) {
+    auto* aux = new std::string(path);
+    return sqlite3_create_module_v2(db, name.c_str(), &kModule, aux,
+                                    [](void* p) { delete static_cast<std::string*>(p); });
+}
+
+} // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+struct sqlite3;
+
+namespace engine {
+
+// Makes the table file at `path` a read-only table `name` of the connection
+// (an eponymous virtual table: nothing is written to any schema). The file is
+// opened when a statement first uses the table; a table that cannot be opened
+// fails that statement with the engine's message. Returns SQLite's result.
+int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path);
+
+} // namespace engine

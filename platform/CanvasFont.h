@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QFont>
+
+namespace platform {
+
+// Faces named by the program that fonts on this system stand in for ("Arial": Liberation
+// Sans, "Symbol": Standard Symbols PS).
+bool IsSymbolFont(const TFont& Font);
+// The Qt font for Font on a device of Ppi pixels per inch: the old platform's pixel height,
+// round(Size * Ppi / 72), no kerning and no antialiasing, so widths add up per character.
+QFont MakeQFont(const TFont& Font, int Ppi);
+// Text in the Symbol encoding (character codes below 256, or the same codes at U+F0xx)
+// as the Unicode characters the Symbol face draws for them.
+QString SymbolToUnicode(const QString& Text);
+// What a text in Font is drawn as: for a Symbol face, its codes or their Unicode
+// characters, whichever the face on this system has glyphs for.
+QString DrawnText(const TFont& Font, const QString& Text);
+
+} // namespace platform

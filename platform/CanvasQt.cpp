@@ -1,0 +1,263 @@
+#include "platform/CanvasQt.h"
+
+#include "platform/CanvasFont.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+QPainter::CompositionMode ModeFor(TPenMode mode) {
+    switch (mode) {
+    case pmNot:
+        return QPainter::RasterOp_NotDestination;
+    case pmXor:
+        return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case pmCopy:
+        break;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+QPolygon ToPolygon(std::span<const TPoint> points) {
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const TPoint& p : points)
+        polygon << p.ToQPoint();
+    return polygon;
+}
+
+TRect BoundsOf(std::span<const TPoint> points) {
+    if (points.empty())
+        return {};
+    TRect r{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+    for (const TPoint& p : points)
+        r = r.United({p.x, p.y, p.x + 1, p.y + 1});
+    return r;
+}
+
+TRect Normalized(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// A line as the old platform drew it: from its first pixel up to, not including, its last,
+// whichever way it runs. Qt leaves out the right (or lower) end of a line in either
+// direction, so a line running left (or up) is moved one step back along itself.
+void DrawSegment(QPainter& painter, const TPoint& from, const TPoint& to) {
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    if (dx == 0 && dy == 0)
+        return;
+    const int major = std::abs(dx) >= std::abs(dy) ? dx : dy;
+    if (major > 0) {
+        painter.drawLine(from.ToQPoint(), to.ToQPoint());
+        return;
+    }
+    const QPointF back(static_cast<double>(dx) / major, static_cast<double>(dy) / major);
+    painter.drawLine(QLineF(QPointF(from.x, from.y) + back, QPointF(to.x, to.y) + back));
+}
+
+// The rectangle outline of a pen runs through the last pixel inside, as on the old platform.
+QRect OutlineRect(const TRect& r) {
+    return {r.Left, r.Top, r.Width() - 1, r.Height() - 1};
+}
+
+} // namespace
+
+QFont TQtCanvas::CurrentQFont() const {
+    return MakeQFont(Font, FPixelsPerInch);
+}
+
+int TQtCanvas::PenReach() const {
+    return Pen.Style == psClear ? 0 : Pen.Width / 2 + 1;
+}
+
+void TQtCanvas::PreparePen(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(ModeFor(Pen.Mode));
+    if (Pen.Style == psClear) {
+        painter.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ColorToQColor(Pen.Color));
+    pen.setWidth(std::max(1, Pen.Width));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (Pen.Style == psDot)
+        pen.setDashPattern({3, 3});
+    else if (Pen.Style == psDash)
+        pen.setDashPattern({18, 6});
+    painter.setPen(pen);
+}
+
+void TQtCanvas::PrepareBrush(QPainter& painter) const {
+    if (Brush.Style == bsClear)
+        painter.setBrush(Qt::NoBrush);
+    else
+        painter.setBrush(ColorToQColor(Brush.Color));
+}
+
+void TQtCanvas::LineTo(int X, int Y) {
+    const TPoint from = PenPos;
+    PenPos = {X, Y};
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    PreparePen(*painter);
+    DrawSegment(*painter, from, {X, Y});
+    const TPoint ends[] = {from, {X, Y}};
+    EndDraw(painter, BoundsOf(ends).Inflated(PenReach(), PenReach()));
+}
+
+void TQtCanvas::Polyline(std::span<const TPoint> Points) {
+    if (Points.size() < 2)
+        return;
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    PreparePen(*painter);
+    // Segment by segment, so each joint is drawn once: inverted feedback keeps its corners.
+    for (size_t i = 1; i < Points.size(); ++i)
+        DrawSegment(*painter, Points[i - 1], Points[i]);
+    EndDraw(painter, BoundsOf(Points).Inflated(PenReach(), PenReach()));
+}
+
+void TQtCanvas::Polygon(std::span<const TPoint> Points) {
+    if (Points.size() < 2)
+        return;
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    PreparePen(*painter);
+    PrepareBrush(*painter);
+    painter->drawPolygon(ToPolygon(Points), Qt::OddEvenFill);
+    EndDraw(painter, BoundsOf(Points).Inflated(PenReach(), PenReach()));
+}
+
+void TQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+    const TRect r = Normalized(X1, Y1, X2, Y2);
+    if (r.IsEmpty())
+        return;
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    PreparePen(*painter);
+    if (Pen.Style == psClear) {
+        // Without an outline the brush covers the whole rectangle.
+        if (Brush.Style != bsClear)
+            painter->fillRect(r.ToQRect(), ColorToQColor(Brush.Color));
+    } else {
+        PrepareBrush(*painter);
+        painter->drawRect(OutlineRect(r));
+    }
+    EndDraw(painter, r.Inflated(PenReach(), PenReach()));
+}
+
+void TQtCanvas::FillRect(const TRect& R) {
+    const TRect r = Normalized(R.Left, R.Top, R.Right, R.Bottom);
+    if (r.IsEmpty() || Brush.Style == bsClear)
+        return;
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillRect(r.ToQRect(), ColorToQColor(Brush.Color));
+    EndDraw(painter, r);
+}
+
+void TQtCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    const TRect r = Normalized(X1, Y1, X2, Y2);
+    if (r.IsEmpty())
+        return;
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    PreparePen(*painter);
+    PrepareBrush(*painter);
+    painter->drawEllipse(OutlineRect(r));
+    EndDraw(painter, r.Inflated(PenReach(), PenReach()));
+}
+
+TColor TQtCanvas::GetPixel(int, int) {
+    return clNone;
+}
+
+void TQtCanvas::SetPixel(int X, int Y, TColor Color) {
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
+    EndDraw(painter, {X, Y, X + 1, Y + 1});
+}
+
+void TQtCanvas::TextOut(int X, int Y, const QString& Text) {
+    const TSize extent = TextExtent(Text);
+    PenPos = {X + extent.cx, Y};
+    QPainter* painter = BeginDraw();
+    if (!painter)
+        return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const TRect box{X, Y, X + extent.cx, Y + extent.cy};
+    if (Brush.Style != bsClear)
+        painter->fillRect(box.ToQRect(), ColorToQColor(Brush.Color));
+    const QFont font = CurrentQFont();
+    painter->setFont(font);
+    painter->setPen(ColorToQColor(Font.Color));
+    painter->setRenderHint(QPainter::TextAntialiasing, false);
+    painter->drawText(QPoint(X, Y + QFontMetrics(font).ascent()), DrawnText(Font, Text));
+    // Glyphs may overhang their advance (italics), so a little more is shown.
+    const int overhang = std::max(2, extent.cy / 4);
+    EndDraw(painter, box.Inflated(overhang, 0));
+}
+
+TSize TQtCanvas::MeasureText(const QString& Text) {
+    const QFontMetrics metrics(CurrentQFont());
+    return {metrics.horizontalAdvance(DrawnText(Font, Text)), metrics.height()};
+}
+
+TColor TQtCanvas::ReadImagePixel(const QImage& Image, const TPoint& Origin, const QRegion& Clip,
+                                 int X, int Y) {
+    const QPoint p(X + Origin.x, Y + Origin.y);
+    if (!Clip.contains(p))
+        return clNone;
+    const qreal ratio = Image.devicePixelRatio();
+    const QPoint device(static_cast<int>(std::floor(p.x() * ratio)),
+                        static_cast<int>(std::floor(p.y() * ratio)));
+    if (!Image.rect().contains(device))
+        return clNone;
+    const QRgb rgb = Image.pixel(device);
+    return RGBToColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+bool TQtCanvas::WriteImagePixel(QImage& Image, const TPoint& Origin, const QRegion& Clip, int X,
+                                int Y, TColor Color) {
+    const QPoint p(X + Origin.x, Y + Origin.y);
+    if (!Clip.contains(p))
+        return false;
+    const qreal ratio = Image.devicePixelRatio();
+    const QRect device(QPoint(static_cast<int>(std::floor(p.x() * ratio)),
+                              static_cast<int>(std::floor(p.y() * ratio))),
+                       QPoint(static_cast<int>(std::ceil((p.x() + 1) * ratio)) - 1,
+                              static_cast<int>(std::ceil((p.y() + 1) * ratio)) - 1));
+    const QRect inside = device & Image.rect();
+    if (inside.isEmpty())
+        return false;
+    const QRgb rgb = ColorToQColor(Color).rgb();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            Image.setPixel(x, y, rgb);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/Colors.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace platform {
+
+namespace {
+
+// The palette entries the program uses; what the old platform's system colours were.
+QColor SystemColor(TColor color) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (color & 0xFF) {
+    case clActiveCaption & 0xFF:
+    case clHighlight & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Highlight);
+    case clWindow & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Base);
+    case clWindowText & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Text);
+    case clAppWorkSpace & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Dark);
+    case clHighlightText & 0xFF:
+        return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case clBtnFace & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Button);
+    case clBtnShadow & 0xFF:
+        return palette.color(QPalette::Active, QPalette::Dark);
+    case clBtnText & 0xFF:
+        return palette.color(QPalette::Active, QPalette::ButtonText);
+    default:
+        return Qt::black;
+    }
+}
+
+} // namespace
+
+QColor ColorToQColor(TColor color) {
+    if (IsSystemColor(color))
+        return SystemColor(color);
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+TColor ColorToRGB(TColor color) {
+    return IsSystemColor(color) ? QColorToColor(SystemColor(color)) : color;
+}
+
+TColor QColorToColor(const QColor& color) {
+    return RGBToColor(color.red(), color.green(), color.blue());
+}
+
+} // namespace platform

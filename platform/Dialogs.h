@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/UiScript.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+using TOpenOptions = unsigned;
+enum TOpenOption : TOpenOptions {
+    ofReadOnly = 1u << 0,
+    ofOverwritePrompt = 1u << 1,
+    ofHideReadOnly = 1u << 2,
+    ofNoChangeDir = 1u << 3,
+    ofShowHelp = 1u << 4,
+    ofNoValidate = 1u << 5,
+    ofAllowMultiSelect = 1u << 6,
+    ofExtensionDifferent = 1u << 7,
+    ofPathMustExist = 1u << 8,
+    ofFileMustExist = 1u << 9,
+    ofCreatePrompt = 1u << 10,
+    ofShareAware = 1u << 11,
+    ofNoReadOnlyReturn = 1u << 12,
+    ofNoTestFileCreate = 1u << 13,
+};
+
+// Open-file dialog component. Filter is written "Description|pattern;pattern|..."
+// and FilterIndex counts from 1. Execute shows the dialog (or asks the active
+// TUiScript) and on confirmation sets Files and FileName (the first of Files).
+class TOpenDialog {
+public:
+    TOpenDialog() = default;
+    virtual ~TOpenDialog() = default;
+
+    QString FileName;
+    QStringList Files;
+    QString Filter;
+    int FilterIndex = 1;
+    QString DefaultExt; // "map", ".map" and "*.map" all mean the same
+    QString InitialDir;
+    QString Title;
+    TOpenOptions Options = 0;
+    int HelpContext = 0;
+
+    bool Execute(QWidget* parent = nullptr);
+
+    // "Map files|*.map" -> {"Map files (*.map)"}; patterns split at ';'.
+    static QStringList QtNameFilters(const QString& filter);
+    // Appends DefaultExt to a name that has no extension.
+    QString WithDefaultExt(const QString& name) const;
+
+protected:
+    virtual TDialogKind Kind() const { return TDialogKind::Open; }
+
+private:
+    bool ExecuteQt(QWidget* parent, QStringList& chosen);
+};
+
+// Save-file dialog component: as the open dialog, with ofOverwritePrompt
+// honoured by the real dialog.
+class TSaveDialog : public TOpenDialog {
+protected:
+    TDialogKind Kind() const override { return TDialogKind::Save; }
+};
+
+// Print dialog: confirms the current printer (Printer()) and its settings.
+class TPrintDialog {
+public:
+    virtual ~TPrintDialog() = default;
+    QString Title;
+    int HelpContext = 0;
+    bool Execute(QWidget* parent = nullptr);
+
+protected:
+    virtual TDialogKind Kind() const { return TDialogKind::Print; }
+};
+
+// Printer setup dialog: chooses the current printer, paper and orientation.
+class TPrinterSetupDialog : public TPrintDialog {
+protected:
+    TDialogKind Kind() const override { return TDialogKind::PrinterSetup; }
+};
+
+} // namespace platform

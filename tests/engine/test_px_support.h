@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/Value.h"
+
+#include <ostream>
+
+namespace engine {
+// Readable values in test failures.
+inline void PrintTo(const TValue& v, std::ostream* os) { *os << v.ToDebugString(); }
+} // namespace engine
+
+namespace pxtest {
+
+inline std::filesystem::path FixtureRoot() { return std::filesystem::path(MORKALINE_FIXTURES); }
+
+inline bool HaveFixtures() {
+    return std::filesystem::is_directory(FixtureRoot() / "paradox");
+}
+
+#define PXTEST_NEED_FIXTURES()                                                                     \
+    do {                                                                                           \
+        if (!pxtest::HaveFixtures())                                                               \
+            GTEST_SKIP() << "fixtures not found at " << MORKALINE_FIXTURES;                        \
+    } while (0)
+
+inline std::string Fixture(const std::string& relative) {
+    return (FixtureRoot() / "paradox" / relative).string();
+}
+
+inline std::vector<std::byte> ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> bytes(chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        bytes[i] = static_cast<std::byte>(chars[i]);
+    return bytes;
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::byte>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class TTempDir {
+public:
+    TTempDir() {
+        static std::atomic<int> counter{0};
+        FPath = std::filesystem::temp_directory_path() /
+                ("morkaline-px-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(FPath);
+    }
+    ~TTempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(FPath, ec);
+    }
+    const std::filesystem::path& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+inline void PutU16(std::vector<std::byte>& b, std::size_t at, std::uint16_t v) {
+    b.at(at) = static_cast<std::byte>(v & 0xFF);
+    b.at(at + 1) = static_cast<std::byte>(v >> 8);
+}
+
+// Day number of a proleptic Gregorian date, 1 Jan 0001 = day 1.
+constexpr std::int32_t Day(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 305; // days since 0000-03-01, moved so that 0001-01-01 = 1
+}
+static_assert(Day(1, 1, 1) == 1);
+static_assert(Day(2018, 1, 1) == 736695);
+static_assert(Day(1996, 5, 4) == 728783);
+
+constexpr std::int32_t Ms(int h, int m, int s, int ms = 0) {
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
+
+} // namespace pxtest
