@@ -25,13 +25,13 @@ namespace benchtables {
 // One record of the scan table; the same values go into SQLite's native
 // table so that both sides answer the same queries.
 struct TRow {
-    std::string Name;   // NAME A20: lower-case letters, about a third hold an 'x'
-    double Amount;      // AMOUNT N
-    short Qty;          // QTY S
-    int MasterId;       // MASTERID I: 1..1000, the key of the master table
-    int Year, Month, Day; // DAY D
-    bool Flag;          // FLAG L
-    double Price;       // PRICE $
+    std::string Name;         // NAME A20: lower-case letters, about a third hold an 'x'
+    double Amount;            // AMOUNT N
+    short Qty;                // QTY S
+    int MasterId;             // MASTERID I: 1..1000, the key of the master table
+    int Year, Month, Day;     // DAY D
+    bool Flag;                // FLAG L
+    double Price;             // PRICE $
     int Hour, Minute, Second; // STAMP @ (with the date of DAY)
 
     // Paradox day numbers count from 0001-01-01 = 1.
@@ -71,7 +71,9 @@ inline TRow MakeRow(std::uint32_t i) {
 }
 
 // MASTER: ID I (key), TITLE A30.
-inline std::string MasterTitle(int id) { return "master " + std::to_string(id); }
+inline std::string MasterTitle(int id) {
+    return "master " + std::to_string(id);
+}
 
 inline std::filesystem::path CacheFolder() {
     if (const char* env = std::getenv("MORKALINE_BENCH_CACHE"))
@@ -88,13 +90,13 @@ struct TFieldSpec {
 };
 
 inline pxdoc_t* Create(const std::string& path, const std::vector<TFieldSpec>& specs,
-                       int primaryKeys) {
+                       int primaryKeys, int fileType = -1) {
     pxdoc_t* doc = PX_new();
     if (!doc)
         throw std::runtime_error("pxlib: PX_new failed");
     // pxlib takes the field list over and frees it with its own allocator.
-    auto* fields = static_cast<pxfield_t*>(
-        doc->malloc(doc, sizeof(pxfield_t) * specs.size(), "bench fields"));
+    auto* fields =
+        static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * specs.size(), "bench fields"));
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const std::size_t n = std::strlen(specs[i].Name) + 1;
         fields[i].px_fname = static_cast<char*>(doc->malloc(doc, n, "bench field name"));
@@ -103,13 +105,16 @@ inline pxdoc_t* Create(const std::string& path, const std::vector<TFieldSpec>& s
         fields[i].px_flen = specs[i].Length;
         fields[i].px_fdc = 0;
     }
-    const int type = primaryKeys ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-    if (primaryKeys)
-        PX_set_value(doc, "numprimkeys", static_cast<float>(primaryKeys));
+    const int type = fileType >= 0 ? fileType
+                     : primaryKeys ? pxfFileTypIndexDB
+                                   : pxfFileTypNonIndexDB;
     if (PX_create_file(doc, fields, static_cast<int>(specs.size()), path.c_str(), type) < 0) {
         PX_delete(doc);
         throw std::runtime_error("pxlib: cannot create " + path);
     }
+    // Needs the header PX_create_file made; on a .DB it also makes it keyed.
+    if (primaryKeys && type == pxfFileTypIndexDB)
+        PX_set_value(doc, "numprimkeys", static_cast<float>(primaryKeys));
     return doc;
 }
 
@@ -157,6 +162,36 @@ inline std::string ScanTable(std::uint32_t records) {
         if (PX_put_record(doc, buf.data()) < 0)
             throw std::runtime_error("pxlib: cannot write record " + std::to_string(i));
     }
+    detail::Finish(doc, tmp, path);
+    return path.string();
+}
+
+// MASTER.DB, keyed on ID (1..1000) with its .PX: ID I, TITLE A30.
+inline std::string MasterTable() {
+    constexpr int Records = 1000;
+    const auto folder = CacheFolder();
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "MASTER.DB";
+    const auto index = folder / "MASTER.PX";
+    if (std::filesystem::exists(path) && std::filesystem::exists(index))
+        return path.string();
+    // The .PX is written first under its final name: a table without its
+    // .DB is not looked for, and the .DB is renamed into place last.
+    const auto tmp = folder / "WRITINGM.DB";
+    pxdoc_t* doc = detail::Create(tmp.string(), {{"ID", pxfLong, 4}, {"TITLE", pxfAlpha, 30}}, 1);
+    std::vector<char> buf(static_cast<std::size_t>(PX_get_recordsize(doc)));
+    for (int id = 1; id <= Records; ++id) {
+        std::string title = MasterTitle(id);
+        PX_put_data_long(doc, buf.data(), 4, id);
+        PX_put_data_alpha(doc, buf.data() + 4, 30, title.data());
+        if (PX_put_record(doc, buf.data()) < 0)
+            throw std::runtime_error("pxlib: cannot write master record " + std::to_string(id));
+    }
+    pxdoc_t* px = detail::Create(index.string(), {{"ID", pxfLong, 4}}, 1, pxfFileTypPrimIndex);
+    if (PX_write_primary_index(doc, px) < 0)
+        throw std::runtime_error("pxlib: cannot write " + index.string());
+    PX_close(px);
+    PX_delete(px);
     detail::Finish(doc, tmp, path);
     return path.string();
 }

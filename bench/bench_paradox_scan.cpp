@@ -5,13 +5,11 @@
 // its own so that the peaks do not mix.
 #include "BenchRatios.h"
 #include "PxlibTables.h"
-
 #include "engine/EngineError.h"
 #include "engine/Value.h"
 #include "engine/paradox/PxTable.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -125,9 +123,8 @@ void Run(benchmark::State& state, const std::string& path, std::uint64_t expecte
     for (auto _ : state) {
         const auto n = Scan(path);
         if (n != expected) {
-            state.SkipWithError(("read " + std::to_string(n) + " of " +
-                                 std::to_string(expected))
-                                    .c_str());
+            state.SkipWithError(
+                ("read " + std::to_string(n) + " of " + std::to_string(expected)).c_str());
             break;
         }
     }
@@ -149,7 +146,9 @@ long PeakRssOfScan(const std::string& self, const std::string& path) {
     return usage.ru_maxrss;
 }
 
-double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+double Ratio(double a, double b) {
+    return b > 0 ? a / b : 0.0;
+}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Dbi.h"
+#include "engine/EngineState.h"
 #include "engine/Value.h"
 
 #include <optional>
@@ -63,11 +64,14 @@ public:
     virtual void DeleteRecord(UINT32 position);
 
 protected:
-    explicit TDbiCursor(std::string path) : FPath(std::move(path)) {}
+    TDbiCursor(std::string path, const std::string& driver)
+        : FRegistration(driver), FPath(std::move(path)) {}
 
     // Throws the refusal of a write this driver cannot make.
     [[noreturn]] void RefuseWrite(const char* operation) const;
 
+    TCursorRegistration FRegistration; // counted among the engine's open cursors
+    TBufferRegistration FBuffers;      // record and block buffers held
     std::string FPath;
     CURProps FProps{};
     std::vector<FLDDesc> FFields;

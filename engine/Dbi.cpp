@@ -60,8 +60,7 @@ DBIResult DbiGetFieldDescs(hDBICur cursor, FLDDesc* descs) {
     return DBIERR_NONE;
 }
 
-DBIResult DbiGetIndexForField(hDBICur cursor, UINT16 fieldNumber, bool prodTagOnly,
-                              IDXDesc& desc) {
+DBIResult DbiGetIndexForField(hDBICur cursor, UINT16 fieldNumber, bool prodTagOnly, IDXDesc& desc) {
     if (!cursor)
         return DBIERR_INVALIDHNDL;
     if (fieldNumber < 1 || fieldNumber > cursor->FieldDescs().size())

@@ -289,8 +289,7 @@ using hDBICur = TDbiCursor*;
 using hDBIDb = TDbiDatabase*;
 
 // Asked for a protected table's password; nothing means the user gave none.
-using TPasswordSource =
-    std::function<std::optional<std::string>(const std::string& tablePath)>;
+using TPasswordSource = std::function<std::optional<std::string>(const std::string& tablePath)>;
 
 // Opens a cursor on a table file. driverType is szPARADOX, szDBASE or empty
 // (chosen from the extension and the contents). The cursor is owned by the
@@ -306,8 +305,7 @@ DBIResult DbiCloseCursor(hDBICur& cursor);
 DBIResult DbiGetCursorProps(hDBICur cursor, CURProps& props);
 // `descs` must have room for CURProps.iFields descriptors.
 DBIResult DbiGetFieldDescs(hDBICur cursor, FLDDesc* descs);
-DBIResult DbiGetIndexForField(hDBICur cursor, UINT16 fieldNumber, bool prodTagOnly,
-                              IDXDesc& desc);
+DBIResult DbiGetIndexForField(hDBICur cursor, UINT16 fieldNumber, bool prodTagOnly, IDXDesc& desc);
 DBIResult DbiGetIndexDesc(hDBICur cursor, UINT16 indexSeqNo, IDXDesc& desc);
 DBIResult DbiGetVchkDesc(hDBICur cursor, UINT16 valSeqNo, VCHKDesc& desc);
 DBIResult DbiGetRintDesc(hDBICur cursor, UINT16 rintSeqNo, RINTDesc& desc);
@@ -317,3 +315,7 @@ DBIResult DbiGetRecordCount(hDBICur cursor, UINT32& count);
 DBIResult DbiSwitchToIndex(hDBICur cursor, const std::string& indexName);
 
 } // namespace engine
+
+// The status records (SYSVersion ... SESInfo) and their operations belong
+// with these; they live apart because they read the engine's live state.
+#include "engine/DbiStatus.h"

@@ -91,8 +91,7 @@ std::unique_ptr<TDbiCursor> OpenTableCursor(const std::string& tablePath,
     case TDriver::Unknown:
         break;
     }
-    throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
-                       tablePath + ": not a Paradox or dBASE table");
+    throw TEngineError(DBIERR_UNKNOWNTBLTYPE, tablePath + ": not a Paradox or dBASE table");
 }
 
 } // namespace engine

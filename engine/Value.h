@@ -19,8 +19,8 @@ enum class TValueKind : std::uint8_t {
     Time,      // int32 milliseconds since midnight
     Timestamp, // double milliseconds: day number (as Date) * 86 400 000 + ms of the day
     Bool,
-    Bytes,     // raw bytes of a fixed-size bytes field
-    Blob       // a handle; the contents are read on demand through the table
+    Bytes, // raw bytes of a fixed-size bytes field
+    Blob   // a handle; the contents are read on demand through the table
 };
 
 enum class TBlobKind : std::uint8_t { Memo, Binary, FormattedMemo, Ole, Graphic };
@@ -30,12 +30,12 @@ enum class TBlobKind : std::uint8_t { Memo, Binary, FormattedMemo, Ole, Graphic 
 // record again (Block/Slot); longer ones from the blob file (Pointer).
 struct TBlobRef {
     TBlobKind Kind = TBlobKind::Memo;
-    std::uint32_t Pointer = 0;  // blob-file offset | index byte, as stored; 0 = none
-    std::uint32_t Length = 0;   // total length in bytes
+    std::uint32_t Pointer = 0; // blob-file offset | index byte, as stored; 0 = none
+    std::uint32_t Length = 0;  // total length in bytes
     std::uint16_t ModNumber = 0;
-    std::uint16_t Block = 0;    // data block holding the record
-    std::uint16_t Slot = 0;     // record index in that block
-    std::uint16_t Field = 0;    // 0-based field index
+    std::uint16_t Block = 0; // data block holding the record
+    std::uint16_t Slot = 0;  // record index in that block
+    std::uint16_t Field = 0; // 0-based field index
     bool operator==(const TBlobRef&) const = default;
 };
 

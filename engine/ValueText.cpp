@@ -29,8 +29,8 @@ std::string DateText(std::int64_t dayNumber) {
     TCivilDate d = CivilFromDayNumber(dayNumber);
     char buf[32];
     if (d.Year >= 0)
-        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(d.Year),
-                      d.Month, d.Day);
+        std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(d.Year), d.Month,
+                      d.Day);
     else
         std::snprintf(buf, sizeof buf, "-%04lld-%02d-%02d", static_cast<long long>(-d.Year),
                       d.Month, d.Day);
@@ -76,9 +76,13 @@ TCivilDate CivilFromDayNumber(std::int64_t dayNumber) {
     return {m <= 2 ? y + 1 : y, m, d};
 }
 
-std::string FormatDate(std::int32_t dayNumber) { return DateText(dayNumber); }
+std::string FormatDate(std::int32_t dayNumber) {
+    return DateText(dayNumber);
+}
 
-std::string FormatTime(std::int64_t msOfDay) { return TimeText(msOfDay); }
+std::string FormatTime(std::int64_t msOfDay) {
+    return TimeText(msOfDay);
+}
 
 std::string FormatTimestamp(double ms) {
     if (!std::isfinite(ms))

@@ -14,9 +14,9 @@ namespace engine {
 // only when the milliseconds are not 0, timestamps both joined by a blank,
 // floats as C's %.15g, BCD as its exact decimal, logicals True/False, bytes as
 // lowercase hexadecimal, NULL as "".
-std::string FormatDate(std::int32_t dayNumber);        // day 1 = 0001-01-01
+std::string FormatDate(std::int32_t dayNumber); // day 1 = 0001-01-01
 std::string FormatTime(std::int64_t msOfDay);
-std::string FormatTimestamp(double ms);                // day number * 86400000 + ms of day
+std::string FormatTimestamp(double ms); // day number * 86400000 + ms of day
 std::string FormatFloat(double value);
 std::string FormatHex(std::span<const std::byte> bytes);
 

@@ -53,8 +53,8 @@ public:
     std::span<const std::uint8_t> Next() {
         if (FRest.size() < 4)
             return Take(FRest.size());
-        const std::uint32_t n = FRest[0] | FRest[1] << 8 | FRest[2] << 16 |
-                                static_cast<std::uint32_t>(FRest[3]) << 24;
+        const std::uint32_t n =
+            FRest[0] | FRest[1] << 8 | FRest[2] << 16 | static_cast<std::uint32_t>(FRest[3]) << 24;
         FRest = FRest.subspan(4);
         return Take(n < FRest.size() ? n : FRest.size());
     }

@@ -2,7 +2,6 @@
 // tables and the graphic/OLE prefix. The input is a short prefix choosing the
 // cipher key and the pointers a table's records would hold, then the file.
 #include "FuzzFiles.h"
-
 #include "engine/EngineError.h"
 #include "engine/Value.h"
 #include "engine/paradox/PxBlob.h"

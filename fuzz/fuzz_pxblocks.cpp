@@ -1,7 +1,6 @@
 // The block chain of a file of the table layout and the records in it: links,
 // record counts, cycles, and the decoding of every field of every record.
 #include "FuzzFiles.h"
-
 #include "engine/EngineError.h"
 #include "engine/Value.h"
 #include "engine/io/File.h"

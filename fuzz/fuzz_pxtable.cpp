@@ -3,7 +3,6 @@
 // length; an empty part leaves that companion out. Every record is read in
 // the default order and every blob it points to.
 #include "FuzzFiles.h"
-
 #include "engine/Cursor.h"
 #include "engine/Dbi.h"
 #include "engine/EngineError.h"

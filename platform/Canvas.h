@@ -4,7 +4,6 @@
 #include "platform/Colors.h"
 
 #include <QString>
-
 #include <optional>
 #include <span>
 

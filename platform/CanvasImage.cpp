@@ -1,7 +1,6 @@
 #include "platform/CanvasImage.h"
 
 #include <QRegion>
-
 #include <cmath>
 
 namespace platform {

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
-
 #include <algorithm>
 #include <cmath>
 
@@ -50,21 +49,63 @@ TRect Normalized(int x1, int y1, int x2, int y2) {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+// On a scaled device (a high-density screen, a scaled printer page) Qt strokes on the
+// mathematical line, half across the pixels on either side of it; the old platform's pixels
+// lie right of and below their coordinates, so strokes there move half a pixel in.
+bool IsScaled(const QPainter& painter) {
+    const QTransform t = painter.deviceTransform();
+    return t.m11() != 1.0 || t.m22() != 1.0 || t.m12() != 0.0 || t.m21() != 0.0;
+}
+
 // A line as the old platform drew it: from its first pixel up to, not including, its last,
 // whichever way it runs. Qt leaves out the right (or lower) end of a line in either
-// direction, so a line running left (or up) is moved one step back along itself.
-void DrawSegment(QPainter& painter, const TPoint& from, const TPoint& to) {
+// direction; a line running left or up takes the pixels of its reverse, with its own end
+// pixel clipped off and its start pixel added.
+void DrawSegment(QPainter& painter, const TPoint& from, const TPoint& to, bool thin) {
     const int dx = to.x - from.x;
     const int dy = to.y - from.y;
     if (dx == 0 && dy == 0)
         return;
+    if (IsScaled(painter)) {
+        // The flat ends then lie on the first pixel's outer edge and the last pixel's inner.
+        const double length = std::hypot(dx, dy);
+        const QPointF shift(0.5 - 0.5 * dx / length, 0.5 - 0.5 * dy / length);
+        painter.drawLine(QLineF(QPointF(from.x, from.y) + shift, QPointF(to.x, to.y) + shift));
+        return;
+    }
     const int major = std::abs(dx) >= std::abs(dy) ? dx : dy;
-    if (major > 0) {
+    if (major > 0 || !thin) {
         painter.drawLine(from.ToQPoint(), to.ToQPoint());
         return;
     }
-    const QPointF back(static_cast<double>(dx) / major, static_cast<double>(dy) / major);
-    painter.drawLine(QLineF(QPointF(from.x, from.y) + back, QPointF(to.x, to.y) + back));
+    painter.save();
+    const QRegion clip = painter.hasClipping() ? painter.clipRegion()
+                                               : QRegion(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
+    painter.setClipRegion(clip - QRegion(to.x, to.y, 1, 1));
+    painter.drawLine(to.ToQPoint(), from.ToQPoint());
+    painter.drawPoint(from.ToQPoint());
+    painter.restore();
+}
+
+// A closed figure with the painter's pen and brush; on a scaled device the fill and the
+// outline are drawn apart, the outline moved half a pixel in.
+template <class TDraw> void DrawClosed(QPainter& painter, TDraw draw) {
+    if (!IsScaled(painter)) {
+        draw();
+        return;
+    }
+    const QPen pen = painter.pen();
+    if (painter.brush().style() != Qt::NoBrush) {
+        painter.setPen(Qt::NoPen);
+        draw();
+    }
+    if (pen.style() != Qt::NoPen) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.translate(0.5, 0.5);
+        draw();
+        painter.translate(-0.5, -0.5);
+    }
 }
 
 // The rectangle outline of a pen runs through the last pixel inside, as on the old platform.
@@ -114,7 +155,7 @@ void TQtCanvas::LineTo(int X, int Y) {
     if (!painter)
         return;
     PreparePen(*painter);
-    DrawSegment(*painter, from, {X, Y});
+    DrawSegment(*painter, from, {X, Y}, Pen.Width <= 1);
     const TPoint ends[] = {from, {X, Y}};
     EndDraw(painter, BoundsOf(ends).Inflated(PenReach(), PenReach()));
 }
@@ -128,7 +169,7 @@ void TQtCanvas::Polyline(std::span<const TPoint> Points) {
     PreparePen(*painter);
     // Segment by segment, so each joint is drawn once: inverted feedback keeps its corners.
     for (size_t i = 1; i < Points.size(); ++i)
-        DrawSegment(*painter, Points[i - 1], Points[i]);
+        DrawSegment(*painter, Points[i - 1], Points[i], Pen.Width <= 1);
     EndDraw(painter, BoundsOf(Points).Inflated(PenReach(), PenReach()));
 }
 
@@ -140,7 +181,8 @@ void TQtCanvas::Polygon(std::span<const TPoint> Points) {
         return;
     PreparePen(*painter);
     PrepareBrush(*painter);
-    painter->drawPolygon(ToPolygon(Points), Qt::OddEvenFill);
+    const QPolygon polygon = ToPolygon(Points);
+    DrawClosed(*painter, [&] { painter->drawPolygon(polygon, Qt::OddEvenFill); });
     EndDraw(painter, BoundsOf(Points).Inflated(PenReach(), PenReach()));
 }
 
@@ -158,7 +200,7 @@ void TQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
             painter->fillRect(r.ToQRect(), ColorToQColor(Brush.Color));
     } else {
         PrepareBrush(*painter);
-        painter->drawRect(OutlineRect(r));
+        DrawClosed(*painter, [&] { painter->drawRect(OutlineRect(r)); });
     }
     EndDraw(painter, r.Inflated(PenReach(), PenReach()));
 }
@@ -184,7 +226,7 @@ void TQtCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
         return;
     PreparePen(*painter);
     PrepareBrush(*painter);
-    painter->drawEllipse(OutlineRect(r));
+    DrawClosed(*painter, [&] { painter->drawEllipse(OutlineRect(r)); });
     EndDraw(painter, r.Inflated(PenReach(), PenReach()));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-
 #include <cstdint>
 
 namespace platform {
@@ -15,9 +14,15 @@ constexpr TColor clSystemColor = 0xFF000000;
 constexpr TColor RGBToColor(int r, int g, int b) {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(TColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(TColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(TColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 constexpr TColor clBlack = RGBToColor(0, 0, 0);
 constexpr TColor clMaroon = RGBToColor(128, 0, 0);
@@ -49,7 +54,9 @@ constexpr TColor clBtnText = clSystemColor | 18;
 // Not a colour: what GetPixel answers for a point outside the canvas's clip.
 constexpr TColor clNone = 0x1FFFFFFF;
 
-constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) == clSystemColor; }
+constexpr bool IsSystemColor(TColor c) {
+    return (c & clSystemColor) == clSystemColor;
+}
 
 // A system colour resolved to its RGB value; other colours unchanged.
 TColor ColorToRGB(TColor color);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -403,8 +402,8 @@ void TScrollBox::ChildChanged() {
 }
 
 int TScrollBox::ChildrenExtent(Qt::Orientation Kind) const {
-    const int position = Kind == Qt::Horizontal ? horizontalScrollBar()->value()
-                                                : verticalScrollBar()->value();
+    const int position =
+        Kind == Qt::Horizontal ? horizontalScrollBar()->value() : verticalScrollBar()->value();
     int extent = 0;
     for (const TControl* control : FControls) {
         if (!control->Visible() || !control->HasArea())
@@ -465,7 +464,7 @@ QRegion TScrollBox::CanvasClip(const TControl* Control) const {
     const QRect client = ClientRect().ToQRect();
     if (!Control)
         return client;
-    if (FUpdating && Control == FPaintingControl)
+    if (IsBeingPainted(Control))
         return FPaintingClip;
     return QRegion(Control->BoundsRect().ToQRect() & client);
 }

@@ -8,7 +8,6 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRegion>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,6 +121,9 @@ private:
     // The clip of a control's canvas, in client coordinates.
     QRegion CanvasClip(const TControl* Control) const;
     void ShowRect(const TRect& R);
+    bool IsBeingPainted(const TControl* Control) const {
+        return FUpdating && Control && Control == FPaintingControl;
+    }
     void MouseEvent(QMouseEvent* Event);
     TPoint Confined(const TPoint& P) const;
 

@@ -41,9 +41,8 @@ void TControlCanvas::SetPixel(int X, int Y, TColor Color) {
     if (!box)
         return;
     box->EnsureImage();
-    const TPoint origin = Origin();
-    if (WriteImagePixel(box->FImage, origin, Clip(), X, Y, Color))
-        box->ShowRect({X + origin.x, Y + origin.y, X + origin.x + 1, Y + origin.y + 1});
+    if (WriteImagePixel(box->FImage, Origin(), Clip(), X, Y, Color))
+        Show({X, Y, X + 1, Y + 1});
 }
 
 QPainter* TControlCanvas::BeginDraw() {
@@ -62,9 +61,16 @@ QPainter* TControlCanvas::BeginDraw() {
 
 void TControlCanvas::EndDraw(QPainter* Painter, const TRect& Touched) {
     Painter->end();
+    Show(Touched);
+}
+
+void TControlCanvas::Show(const TRect& Touched) const {
+    TScrollBox* box = Box();
+    // The control being painted by Update is shown with the rest of the queue.
+    if (!box || box->IsBeingPainted(FControl))
+        return;
     const TPoint origin = Origin();
-    if (TScrollBox* box = Box())
-        box->ShowRect(Touched.Translated(origin.x, origin.y));
+    box->ShowRect(Touched.Translated(origin.x, origin.y));
 }
 
 } // namespace platform

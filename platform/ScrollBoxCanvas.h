@@ -34,6 +34,7 @@ private:
     TPoint Origin() const;
     // In the box's client coordinates.
     QRegion Clip() const;
+    void Show(const TRect& Touched) const;
 
     TControl* FControl = nullptr;
     TScrollBox* FBox = nullptr;

@@ -5,7 +5,6 @@
 #include "platform/ScrollBoxMouse.h"
 
 #include <QObject>
-
 #include <functional>
 
 namespace platform {

@@ -3,7 +3,6 @@
 #include "platform/ScrollBox.h"
 
 #include <QScrollBar>
-
 #include <algorithm>
 
 namespace platform {

@@ -60,7 +60,7 @@ struct TShownDialog {
     QString Title;
     QString Filter;
     int FilterIndex = 1;
-    QString FileName;
+    QString FileName; // print dialogs: the printer current when shown
     QString InitialDir;
     QString DefaultExt;
     unsigned Options = 0;

@@ -36,10 +36,9 @@ std::vector<std::byte> TPxBlobFile::ReadRange(std::uint64_t offset, std::size_t 
     const std::uint64_t start = offset & ~std::uint64_t{255};
     const std::uint64_t end = (offset + length + 255) & ~std::uint64_t{255};
     if (offset + length > FFile.Size())
-        throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": a blob at offset " +
-                                               std::to_string(offset) + " of " +
-                                               std::to_string(length) +
-                                               " bytes passes the end of the file");
+        throw TEngineError(DBIERR_CORRUPT,
+                           FFile.Path() + ": a blob at offset " + std::to_string(offset) + " of " +
+                               std::to_string(length) + " bytes passes the end of the file");
     std::vector<std::byte> chunk(static_cast<std::size_t>(end - start));
     const std::size_t got = FFile.ReadSome(start, chunk);
     std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(got), chunk.end(), std::byte{0});
@@ -56,8 +55,8 @@ std::vector<std::byte> TPxBlobFile::Read(std::uint32_t pointer, std::uint32_t le
     const std::string where = FFile.Path() + ": the blob at " + std::to_string(offset);
     if (offset == 0 || offset % BlockUnit != 0 || offset >= FFile.Size())
         throw TEngineError(DBIERR_CORRUPT, where + " is not a block of the file");
-    const auto head = ReadRange(offset, std::min<std::uint64_t>(SlotTable + 64 * 5,
-                                                                FFile.Size() - offset));
+    const auto head =
+        ReadRange(offset, std::min<std::uint64_t>(SlotTable + 64 * 5, FFile.Size() - offset));
     TBytes b(head, FFile.Path());
     const std::uint8_t type = b.U8(0);
     const std::uint32_t blockBytes = b.U16(1) * BlockUnit;
@@ -83,7 +82,8 @@ std::vector<std::byte> TPxBlobFile::Read(std::uint32_t pointer, std::uint32_t le
     const std::uint32_t chunks = b.U8(slot + 1);
     const std::uint32_t lastBytes = b.U8(slot + 4);
     if (start == 0 || chunks == 0 || lastBytes == 0 || lastBytes > 16)
-        throw TEngineError(DBIERR_CORRUPT, where + " names the unused slot " + std::to_string(index));
+        throw TEngineError(DBIERR_CORRUPT,
+                           where + " names the unused slot " + std::to_string(index));
     const std::uint32_t stored = (chunks - 1) * 16 + lastBytes;
     if (stored != length)
         throw TEngineError(DBIERR_CORRUPT, where + " slot " + std::to_string(index) + " holds " +

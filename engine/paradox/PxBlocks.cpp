@@ -21,7 +21,9 @@ TPxBlockReader::TPxBlockReader(const TFile& file, const TPxHeader& header)
     FPhysicalBlocks = static_cast<std::uint16_t>(std::min<std::uint64_t>(blocks, 0xFFFF));
 }
 
-const std::string& TPxBlockReader::Path() const { return FFile.Path(); }
+const std::string& TPxBlockReader::Path() const {
+    return FFile.Path();
+}
 
 TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buffer) const {
     if (number == 0 || number > FPhysicalBlocks)
@@ -29,8 +31,7 @@ TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buff
                                                " is outside the file (" +
                                                std::to_string(FPhysicalBlocks) + " blocks)");
     buffer.resize(FBlockSize);
-    const std::uint64_t offset =
-        FHeaderSize + static_cast<std::uint64_t>(number - 1) * FBlockSize;
+    const std::uint64_t offset = FHeaderSize + static_cast<std::uint64_t>(number - 1) * FBlockSize;
     // The last block may be short on disk: what is missing reads as zeros.
     const std::size_t got = FFile.ReadSome(offset, buffer);
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), std::byte{0});
@@ -48,16 +49,15 @@ TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buff
     const std::int16_t last = b.I16(4);
     if (last >= 0) {
         if (last % FRecordSize != 0)
-            throw TEngineError(DBIERR_CORRUPT,
-                               FFile.Path() + ": block " + std::to_string(number) +
-                                   " ends its records at offset " + std::to_string(last) +
-                                   ", not a multiple of the record size " +
-                                   std::to_string(FRecordSize));
+            throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
+                                                   " ends its records at offset " +
+                                                   std::to_string(last) +
+                                                   ", not a multiple of the record size " +
+                                                   std::to_string(FRecordSize));
         block.Count = static_cast<std::uint32_t>(last / FRecordSize) + 1;
         if (BlockHeader + static_cast<std::size_t>(block.Count) * FRecordSize > FBlockSize)
-            throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " +
-                                                   std::to_string(number) + " claims " +
-                                                   std::to_string(block.Count) +
+            throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
+                                                   " claims " + std::to_string(block.Count) +
                                                    " records, more than it can hold");
         // Never hand out a record that the file does not hold.
         const std::size_t inFile = got > BlockHeader ? (got - BlockHeader) / FRecordSize : 0;

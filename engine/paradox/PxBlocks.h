@@ -19,7 +19,7 @@ struct TPxBlock {
     std::uint16_t Number = 0;
     std::uint16_t Next = 0;
     std::uint16_t Prev = 0;
-    std::uint32_t Count = 0; // records in the block
+    std::uint32_t Count = 0;         // records in the block
     std::span<const std::byte> Data; // the whole block, header included
 
     std::span<const std::byte> Record(std::uint32_t slot, std::uint16_t recordSize) const {

@@ -69,8 +69,7 @@ constexpr std::uint8_t TableC[256] = {
 using TChunk = std::array<std::byte, 256>;
 
 template <bool Decrypt>
-void Transform(std::span<std::byte, 256> chunk, std::uint32_t key, std::uint8_t c,
-               std::uint8_t d) {
+void Transform(std::span<std::byte, 256> chunk, std::uint32_t key, std::uint8_t c, std::uint8_t d) {
     const std::uint8_t a = static_cast<std::uint8_t>(key & 0xFF);
     const std::uint8_t b = static_cast<std::uint8_t>((key >> 8) & 0xFF);
     TChunk in;
@@ -93,8 +92,7 @@ void TransformBlock(std::span<std::byte> block, std::uint32_t key, std::uint32_t
                            static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(number));
 }
 
-template <bool Decrypt>
-void TransformBlob(std::span<std::byte> data, std::uint32_t key) {
+template <bool Decrypt> void TransformBlob(std::span<std::byte> data, std::uint32_t key) {
     const auto c = static_cast<std::uint8_t>((key & 0xFF) + 1);
     const auto d = static_cast<std::uint8_t>(((key >> 8) & 0xFF) + 1);
     for (std::size_t i = 0; i + 256 <= data.size(); i += 256)

@@ -67,10 +67,8 @@ IDXDesc MakeIdxDesc(const TPxIndexInfo& info) {
 
 } // namespace
 
-TPxCursor::TPxCursor(std::string pathAsGiven, std::unique_ptr<TPxTable> table)
-    : TDbiCursor(table->Path()), FTable(std::move(table)) {
-    (void)pathAsGiven;
-}
+TPxCursor::TPxCursor(std::unique_ptr<TPxTable> table)
+    : TDbiCursor(table->Path(), szPARADOX), FTable(std::move(table)) {}
 
 TPxCursor::~TPxCursor() = default;
 
@@ -81,7 +79,7 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
     if (password)
         ask = [password](const std::string& path) { return password(path); };
     auto table = TPxTable::Open(tablePath, ask);
-    std::unique_ptr<TPxCursor> cursor(new TPxCursor(tablePath, std::move(table)));
+    std::unique_ptr<TPxCursor> cursor(new TPxCursor(std::move(table)));
     cursor->FillFields();
 
     if (auto validity = LoadValFile(*cursor->FTable, tablePath))
@@ -222,12 +220,21 @@ void TPxCursor::SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) {
 }
 
 void TPxCursor::UseIndex(const TPxIndexInfo& index) {
-    // The block chain of a keyed table is in key order: the primary order
-    // needs no index file.
-    if (!index.Primary())
-        throw TEngineError(DBIERR_NOTSUPPORTED, FPath + ": reading in the order of index " +
-                                                    index.Name + " is not supported yet");
     UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
+}
+
+const TPxIndexReader* TPxCursor::SecondaryReader() {
+    if (FOrder < 0)
+        return nullptr;
+    auto i = static_cast<std::size_t>(FOrder);
+    const TPxIndexInfo& index = FIndexSet.Indexes()[i];
+    // The block chain of a keyed table is already in primary-key order.
+    if (index.Primary())
+        return nullptr;
+    FReaders.resize(FIndexSet.Indexes().size());
+    if (!FReaders[i])
+        FReaders[i] = std::make_unique<TPxIndexReader>(*FTable, index);
+    return FReaders[i].get();
 }
 
 std::vector<UINT16> TPxCursor::CurrentKeyFields() const {
@@ -237,14 +244,30 @@ std::vector<UINT16> TPxCursor::CurrentKeyFields() const {
     return std::vector<UINT16>(d.aiKeyFld, d.aiKeyFld + d.iFldsInKey);
 }
 
-UINT32 TPxCursor::RecordCount() const { return FTable->RecordCount(); }
+UINT32 TPxCursor::RecordCount() const {
+    return FTable->RecordCount();
+}
 
 void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
     if (position >= RecordCount())
-        throw TEngineError(DBIERR_OUTOFRANGE, FPath + ": no record " + std::to_string(position + 1));
-    // Only the primary order is offered, and it is the block chain's.
-    if (!FScan)
+        throw TEngineError(DBIERR_OUTOFRANGE,
+                           FPath + ": no record " + std::to_string(position + 1));
+    if (const TPxIndexReader* reader = SecondaryReader()) {
+        const auto& order = reader->Order();
+        if (position >= order.size())
+            throw TEngineError(DBIERR_CORRUPT, FPath + ": the index " + reader->Index().Name +
+                                                   " holds fewer records than the table");
+        const TPxRecordRef& ref = order[position];
+        std::vector<std::byte> raw = FTable->ReadRecord(ref.Block, ref.Slot);
+        values.resize(FTable->Fields().size());
+        for (std::size_t f = 0; f < values.size(); ++f)
+            FTable->DecodeField(raw, f, ref.Block, ref.Slot, values[f]);
+        return;
+    }
+    if (!FScan) {
         FScan.emplace(*FTable);
+        FBuffers.Set(FTable->Header().BlockSize);
+    }
     bool found;
     if (FScanPosition >= 0 && position == FScanPosition + 1)
         found = FScan->Next();

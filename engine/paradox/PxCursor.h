@@ -2,6 +2,7 @@
 
 #include "engine/Cursor.h"
 #include "engine/paradox/PxIndex.h"
+#include "engine/paradox/PxIndexReader.h"
 #include "engine/paradox/PxTable.h"
 
 #include <memory>
@@ -37,13 +38,14 @@ public:
     const TPxTable& Table() const { return *FTable; }
 
 private:
-    TPxCursor(std::string pathAsGiven, std::unique_ptr<TPxTable> table);
+    explicit TPxCursor(std::unique_ptr<TPxTable> table);
     void FillProps(const std::string& pathAsGiven, DBIOpenMode openMode, DBIShareMode shareMode);
     void FillFields();
     void FillValidity(const TPxValidity& validity);
     void LoadIndexes();
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
+    const TPxIndexReader* SecondaryReader();
     int DefaultOrder() const;
 
     std::unique_ptr<TPxTable> FTable;
@@ -51,6 +53,8 @@ private:
     std::optional<TPxTable::TCursor> FScan;
     std::int64_t FScanPosition = -1; // chain position FScan stands on
     int FOrder = -1;                 // index into FIndexes, -1 = chain order
+    // Readers of the secondary orders used so far, by index; built on demand.
+    std::vector<std::unique_ptr<TPxIndexReader>> FReaders;
 };
 
 } // namespace engine::paradox

@@ -46,11 +46,16 @@ bool AllZero(std::span<const std::byte> bytes) {
 
 TBlobKind BlobKind(std::uint8_t typeCode) {
     switch (typeCode) {
-    case fldtype::Binary: return TBlobKind::Binary;
-    case fldtype::FmtMemo: return TBlobKind::FormattedMemo;
-    case fldtype::Ole: return TBlobKind::Ole;
-    case fldtype::Graphic: return TBlobKind::Graphic;
-    default: return TBlobKind::Memo;
+    case fldtype::Binary:
+        return TBlobKind::Binary;
+    case fldtype::FmtMemo:
+        return TBlobKind::FormattedMemo;
+    case fldtype::Ole:
+        return TBlobKind::Ole;
+    case fldtype::Graphic:
+        return TBlobKind::Graphic;
+    default:
+        return TBlobKind::Memo;
     }
 }
 
@@ -67,7 +72,8 @@ void DecodeBcd(std::span<const std::byte, 17> bytes, int scale, std::string& out
     bool junk = false;
     for (int i = 0; i < 32; ++i) {
         const auto byte = static_cast<std::uint8_t>(bytes[1 + i / 2]);
-        std::uint8_t nibble = static_cast<std::uint8_t>(((i % 2 == 0) ? byte >> 4 : byte & 0x0F) ^ flip);
+        std::uint8_t nibble =
+            static_cast<std::uint8_t>(((i % 2 == 0) ? byte >> 4 : byte & 0x0F) ^ flip);
         if (nibble > 9)
             junk = true;
         digits[i] = junk ? '0' : static_cast<char>('0' + nibble);
@@ -106,15 +112,25 @@ inline void Decode(const TPxFieldInfo& field, std::span<const std::byte> bytes,
         const std::size_t size = bytes.size();
         std::size_t length = 0;
         std::uint64_t high = 0;
-        while (length + 8 <= size) {
+        bool ended = false;
+        while (std::endian::native == std::endian::little && length + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, p + length, 8);
-            if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull)
+            // The lowest flagged byte of this mask is the first NUL (little-endian load).
+            const std::uint64_t zero =
+                (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero) {
+                const unsigned before = static_cast<unsigned>(std::countr_zero(zero)) / 8;
+                if (before)
+                    high |= word & (~std::uint64_t{0} >> (64 - 8 * before));
+                length += before;
+                ended = true;
                 break;
+            }
             high |= word;
             length += 8;
         }
-        while (length < size && p[length] != std::byte{0}) {
+        while (!ended && length < size && p[length] != std::byte{0}) {
             high |= static_cast<std::uint8_t>(p[length]);
             ++length;
         }

@@ -76,40 +76,64 @@ void ChooseCodePage(TPxHeader& h) {
 
 char TypeLetter(std::uint8_t typeCode) {
     switch (typeCode) {
-    case fldtype::Alpha: return 'A';
-    case fldtype::Date: return 'D';
-    case fldtype::Short: return 'S';
-    case fldtype::Long: return 'I';
-    case fldtype::Money: return '$';
-    case fldtype::Number: return 'N';
-    case fldtype::Logical: return 'L';
-    case fldtype::Memo: return 'M';
-    case fldtype::Binary: return 'B';
-    case fldtype::FmtMemo: return 'F';
-    case fldtype::Ole: return 'O';
-    case fldtype::Graphic: return 'G';
-    case fldtype::Time: return 'T';
-    case fldtype::Timestamp: return '@';
-    case fldtype::AutoInc: return '+';
-    case fldtype::Bcd: return '#';
-    case fldtype::Bytes: return 'Y';
-    default: return 0;
+    case fldtype::Alpha:
+        return 'A';
+    case fldtype::Date:
+        return 'D';
+    case fldtype::Short:
+        return 'S';
+    case fldtype::Long:
+        return 'I';
+    case fldtype::Money:
+        return '$';
+    case fldtype::Number:
+        return 'N';
+    case fldtype::Logical:
+        return 'L';
+    case fldtype::Memo:
+        return 'M';
+    case fldtype::Binary:
+        return 'B';
+    case fldtype::FmtMemo:
+        return 'F';
+    case fldtype::Ole:
+        return 'O';
+    case fldtype::Graphic:
+        return 'G';
+    case fldtype::Time:
+        return 'T';
+    case fldtype::Timestamp:
+        return '@';
+    case fldtype::AutoInc:
+        return '+';
+    case fldtype::Bcd:
+        return '#';
+    case fldtype::Bytes:
+        return 'Y';
+    default:
+        return 0;
     }
 }
 
 std::uint16_t RecordBytes(std::uint8_t typeCode, std::uint8_t sizeByte) {
     switch (typeCode) {
-    case fldtype::Short: return 2;
-    case fldtype::Logical: return 1;
+    case fldtype::Short:
+        return 2;
+    case fldtype::Logical:
+        return 1;
     case fldtype::Date:
     case fldtype::Long:
     case fldtype::Time:
-    case fldtype::AutoInc: return 4;
+    case fldtype::AutoInc:
+        return 4;
     case fldtype::Money:
     case fldtype::Number:
-    case fldtype::Timestamp: return 8;
-    case fldtype::Bcd: return 17;
-    default: return sizeByte;
+    case fldtype::Timestamp:
+        return 8;
+    case fldtype::Bcd:
+        return 17;
+    default:
+        return sizeByte;
     }
 }
 
@@ -160,8 +184,8 @@ TPxHeader ParsePxHeader(std::span<const std::byte> bytes, std::uint64_t fileSize
         Corrupt(context, "the header (" + std::to_string(h.HeaderSize) +
                              " bytes) is longer than the file (" + std::to_string(fileSize) + ")");
     if (h.RecordSize == 0 || h.RecordSize > h.BlockSize - 6)
-        Corrupt(context, "record size " + std::to_string(h.RecordSize) + " does not fit blocks of " +
-                             std::to_string(h.BlockSize) + " bytes");
+        Corrupt(context, "record size " + std::to_string(h.RecordSize) +
+                             " does not fit blocks of " + std::to_string(h.BlockSize) + " bytes");
 
     h.NumRecords = b.U32(0x06);
     h.UsedBlocks = b.U16(0x0A);
@@ -241,8 +265,8 @@ TPxHeader ParsePxHeader(std::span<const std::byte> bytes, std::uint64_t fileSize
             hb.Need(at, 1);
             std::string name = hb.ZString(at, hb.Size() - at);
             if (at + name.size() >= hb.Size())
-                Corrupt(context, "the name of field " + std::to_string(i + 1) +
-                                     " runs past the header");
+                Corrupt(context,
+                        "the name of field " + std::to_string(i + 1) + " runs past the header");
             at += name.size() + 1;
             rawNames.push_back(std::move(name));
         }

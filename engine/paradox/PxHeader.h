@@ -16,22 +16,22 @@ namespace engine::paradox {
 // Byte 0x04 of every file that shares the table layout.
 enum class TPxFileType : std::uint8_t {
     KeyedTable = 0,
-    PrimaryIndex = 1,       // .PX
+    PrimaryIndex = 1, // .PX
     UnkeyedTable = 2,
-    SecondaryX = 3,         // non-maintained .Xnn
-    SecondaryY = 4,         // .Ynn
-    MaintainedX = 5,        // maintained .Xnn
-    SecondaryXG = 6,        // non-maintained .XGn
-    SecondaryYG = 7,        // .YGn
-    MaintainedXG = 8,       // maintained .XGn
+    SecondaryX = 3,   // non-maintained .Xnn
+    SecondaryY = 4,   // .Ynn
+    MaintainedX = 5,  // maintained .Xnn
+    SecondaryXG = 6,  // non-maintained .XGn
+    SecondaryYG = 7,  // .YGn
+    MaintainedXG = 8, // maintained .XGn
 };
 
 // Field type codes of the header's field list.
 namespace fldtype {
 constexpr std::uint8_t Alpha = 0x01, Date = 0x02, Short = 0x03, Long = 0x04, Money = 0x05,
-                       Number = 0x06, Logical = 0x09, Memo = 0x0C, Binary = 0x0D,
-                       FmtMemo = 0x0E, Ole = 0x0F, Graphic = 0x10, Time = 0x14, Timestamp = 0x15,
-                       AutoInc = 0x16, Bcd = 0x17, Bytes = 0x18;
+                       Number = 0x06, Logical = 0x09, Memo = 0x0C, Binary = 0x0D, FmtMemo = 0x0E,
+                       Ole = 0x0F, Graphic = 0x10, Time = 0x14, Timestamp = 0x15, AutoInc = 0x16,
+                       Bcd = 0x17, Bytes = 0x18;
 } // namespace fldtype
 
 // The letter of a type code ('A', 'D', ... '+', '#', 'Y'); 0 for an unknown code.
@@ -41,14 +41,15 @@ std::uint16_t RecordBytes(std::uint8_t typeCode, std::uint8_t sizeByte);
 bool IsBlobType(std::uint8_t typeCode);
 
 struct TPxFieldInfo {
-    std::string Name;           // UTF-8; empty in .PX/.Y headers, which hold no names
+    std::string Name; // UTF-8; empty in .PX/.Y headers, which hold no names
     std::uint8_t TypeCode = 0;
     char Letter = 0;
-    std::uint8_t SizeByte = 0;  // as stored: bytes, or BCD decimals
-    std::uint16_t Size = 0;     // bytes in the record (BCD: 17)
-    std::uint16_t Offset = 0;   // in the record
-    std::uint16_t Number = 0;   // position from 1
-    std::uint16_t StoredNumber = 0; // the header's field-number entry (level 4+ .DB/.X*), else Number
+    std::uint8_t SizeByte = 0; // as stored: bytes, or BCD decimals
+    std::uint16_t Size = 0;    // bytes in the record (BCD: 17)
+    std::uint16_t Offset = 0;  // in the record
+    std::uint16_t Number = 0;  // position from 1
+    std::uint16_t StoredNumber =
+        0; // the header's field-number entry (level 4+ .DB/.X*), else Number
     int Decimals() const { return TypeCode == fldtype::Bcd ? SizeByte : 0; }
 };
 
@@ -59,7 +60,7 @@ struct TPxHeader {
     std::uint16_t HeaderSize = 0;
     TPxFileType FileType = TPxFileType::KeyedTable;
     std::uint8_t BlockSizeCode = 0;
-    std::uint32_t BlockSize = 0;   // bytes
+    std::uint32_t BlockSize = 0; // bytes
     std::uint32_t NumRecords = 0;
     std::uint16_t UsedBlocks = 0;
     std::uint16_t FileBlocks = 0;
@@ -71,35 +72,35 @@ struct TPxHeader {
     std::uint8_t IndexLevels = 0;      // .PX/.Y*
     std::uint16_t NumFields = 0;
     std::uint16_t NumKeyFields = 0;
-    std::uint32_t Encryption1 = 0;     // 0x25
-    std::uint8_t SortOrder = 0;        // 0x29
+    std::uint32_t Encryption1 = 0; // 0x25
+    std::uint8_t SortOrder = 0;    // 0x29
     std::uint8_t ModifiedFlags2 = 0;
-    std::uint8_t IndexStamp = 0;       // 0x2C
-    std::uint8_t ChangeCount1 = 0;     // 0x2D
-    std::uint8_t ChangeCount2 = 0;     // 0x2E, copied into the .VAL
+    std::uint8_t IndexStamp = 0;   // 0x2C
+    std::uint8_t ChangeCount1 = 0; // 0x2D
+    std::uint8_t ChangeCount2 = 0; // 0x2E, copied into the .VAL
     bool WriteProtected = false;
-    std::uint8_t Version = 0;          // 0x39: 3, 4, 5..9, 0x0A..0x0B, 0x0C
+    std::uint8_t Version = 0; // 0x39: 3, 4, 5..9, 0x0A..0x0B, 0x0C
     std::uint16_t MaxBlocks = 0;
     std::uint8_t AuxPasswords = 0;
-    std::uint32_t AutoInc = 0;         // last value handed out
+    std::uint32_t AutoInc = 0; // last value handed out
     std::uint16_t FirstFreeBlock = 0;
     std::uint16_t RealHeaderSize = 0;
-    std::uint8_t Flags55 = 0;          // .DB: strict RI (2); .X*: index options
+    std::uint8_t Flags55 = 0; // .DB: strict RI (2); .X*: index options
 
-    bool HasExtension = false;         // the 0x58..0x77 part
-    std::uint32_t Encryption2 = 0;     // 0x5C
+    bool HasExtension = false;          // the 0x58..0x77 part
+    std::uint32_t Encryption2 = 0;      // 0x5C
     std::uint32_t RestructureStamp = 0; // 0x60, copied into the .VAL
-    std::uint16_t HiFieldId = 0;       // 0x64
-    std::uint16_t CodePageWord = 0;    // 0x6A as stored
+    std::uint16_t HiFieldId = 0;        // 0x64
+    std::uint16_t CodePageWord = 0;     // 0x6A as stored
 
-    int CodePage = 0;                  // the code page text is read in (never 0)
-    bool CodePageAssumed = false;      // neither stored nor known from the driver name
-    std::string TableName;             // UTF-8, the name the file had when built
-    std::string SortOrderName;         // language driver ("ascii", "ANSII850"); "" before level 4
-    std::string IndexName;             // .X* only
+    int CodePage = 0;             // the code page text is read in (never 0)
+    bool CodePageAssumed = false; // neither stored nor known from the driver name
+    std::string TableName;        // UTF-8, the name the file had when built
+    std::string SortOrderName;    // language driver ("ascii", "ANSII850"); "" before level 4
+    std::string IndexName;        // .X* only
     std::vector<TPxFieldInfo> Fields;
 
-    std::vector<std::byte> Raw;        // the header bytes, for writers that copy what they do not change
+    std::vector<std::byte> Raw; // the header bytes, for writers that copy what they do not change
 
     bool IsTable() const {
         return FileType == TPxFileType::KeyedTable || FileType == TPxFileType::UnkeyedTable;

@@ -17,8 +17,7 @@ std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswor
     TFile file(*found);
     TPxHeader header = ReadPxHeader(file);
     if (!header.IsTable())
-        throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
-                           *found + ": a Paradox index file, not a table");
+        throw TEngineError(DBIERR_UNKNOWNTBLTYPE, *found + ": a Paradox index file, not a table");
     return std::unique_ptr<TPxTable>(new TPxTable(std::move(file), std::move(header)));
 }
 
@@ -34,15 +33,17 @@ TPxTable::TPxTable(TFile file, TPxHeader header)
 
 TPxTable::~TPxTable() = default;
 
-std::string TPxTable::Folder() const { return FolderOf(FFile.Path()); }
+std::string TPxTable::Folder() const {
+    return FolderOf(FFile.Path());
+}
 
 void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
                            std::uint16_t block, std::uint32_t slot, TValue& out) const {
     if (field >= FHeader.Fields.size())
         throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no field " + std::to_string(field + 1));
     if (record.size() < FHeader.RecordSize)
-        throw TEngineError(DBIERR_INVALIDPARAM, Path() + ": a record of " +
-                                                    std::to_string(record.size()) + " bytes");
+        throw TEngineError(DBIERR_INVALIDPARAM,
+                           Path() + ": a record of " + std::to_string(record.size()) + " bytes");
     const TPxFieldInfo& f = FHeader.Fields[field];
     paradox::DecodeField(f, record.subspan(f.Offset, f.Size), *FCodePage, out);
     PlaceBlob(out, block, slot, field);
@@ -151,10 +152,9 @@ bool TPxTable::TCursor::Seek(std::uint64_t number) {
     const auto& index = FTable->BlockIndex();
     if (number >= FTable->FIndexedRecords)
         return false;
-    auto it = std::upper_bound(index.begin(), index.end(), number,
-                               [](std::uint64_t n, const TBlockStart& s) {
-                                   return n < s.FirstRecord;
-                               });
+    auto it =
+        std::upper_bound(index.begin(), index.end(), number,
+                         [](std::uint64_t n, const TBlockStart& s) { return n < s.FirstRecord; });
     --it; // the first block starts at record 0, so `it` is past it
     FWalk.Restart(it->Block);
     if (!FWalk.Next(FBuffer, FBlock))

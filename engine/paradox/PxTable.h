@@ -98,8 +98,7 @@ private:
     TPxTable(TFile file, TPxHeader header);
     const TPxBlobFile& BlobFile() const;
     // Gives a blob handle the place of its record.
-    void PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot,
-                   std::size_t field) const;
+    void PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot, std::size_t field) const;
     struct TBlockStart {
         std::uint16_t Block;
         std::uint64_t FirstRecord;

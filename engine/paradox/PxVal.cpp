@@ -115,11 +115,14 @@ private:
             f.SizeByte = FIn.U8(info + 2 * i + 1);
             f.MatchesTable =
                 i < table.size() && table[i].TypeCode == f.Type && table[i].SizeByte == f.SizeByte;
-            if (!f.MatchesTable)
-                FOut.Stale = true;
         }
-        if (table.size() != n)
-            FOut.Stale = true;
+        // Without the table's fields there is nothing to compare with.
+        if (!table.empty()) {
+            bool same = table.size() == n;
+            for (const auto& f : FFields)
+                same = same && f.MatchesTable;
+            FOut.Stale = FOut.Stale || !same;
+        }
     }
 
     std::size_t ParseChecks(std::size_t at) {

@@ -15,6 +15,8 @@ constexpr int kMaxTables = 64;
 constexpr const char* kNoSuchTable = "no such table: ";
 
 int Authorize(void*, int action, const char*, const char*, const char*, const char*) {
+    if (DeclaringTable())
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:

@@ -38,7 +38,7 @@ std::int32_t DayNumberOf(int year, int month, int day) {
     int doy = (153 * mp + 2) / 5 + day - 1;
     int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     // Days from 0000-03-01 shifted so that 0001-01-01 is day 1.
-    return era * 146097 + doe - 306;
+    return era * 146097 + doe - 305;
 }
 
 int DaysInMonth(int year, int month) {

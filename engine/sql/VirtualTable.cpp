@@ -17,6 +17,13 @@ namespace engine {
 
 namespace {
 
+thread_local int gDeclaring = 0;
+
+struct TDeclaring {
+    TDeclaring() { ++gDeclaring; }
+    ~TDeclaring() { --gDeclaring; }
+};
+
 constexpr int kScan = 0;
 constexpr int kKeyEquals = 1;
 
@@ -82,7 +89,12 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
         ddl += ")";
         if (first)
             throw TEngineError(DBIERR_CORRUPT, *path + ": the table has no fields");
-        if (int rc = sqlite3_declare_vtab(db, ddl.c_str()); rc != SQLITE_OK)
+        int rc;
+        {
+            TDeclaring declaring;
+            rc = sqlite3_declare_vtab(db, ddl.c_str());
+        }
+        if (rc != SQLITE_OK)
             throw TEngineError(DBIERR_SQL, *path + ": " + sqlite3_errmsg(db));
         sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
         auto table = std::make_unique<TVirtualTable>();
@@ -227,6 +239,8 @@ sqlite3_module MakeModule() {
 const sqlite3_module kModule = MakeModule();
 
 } // namespace
+
+bool DeclaringTable() { return gDeclaring > 0; }
 
 int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path) {
     auto* aux = new std::string(path);

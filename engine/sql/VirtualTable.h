@@ -12,4 +12,8 @@ namespace engine {
 // fails that statement with the engine's message. Returns SQLite's result.
 int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path);
 
+// True while a table of this thread declares its columns to SQLite, which
+// the connection's authorizer lets through as the only schema statement.
+bool DeclaringTable();
+
 } // namespace engine

@@ -29,15 +29,18 @@ struct TDriverPage {
 // case-insensitively. Level 4+ tables also store the code page itself,
 // which wins; this list serves the others.
 constexpr TDriverPage DriverPages[] = {
-    {"ascii", 437},     {"intl", 437},      {"intl850", 850},   {"nordan", 865},
-    {"nordan40", 865},  {"swedfin", 437},   {"spanish", 437},   {"iceland", 861},
-    {"cyrr", 866},      {"czech", 852},     {"hun852dc", 852},  {"polish", 852},
-    {"slovene", 852},   {"turk", 857},      {"greek", 737},     {"hebrew", 862},
-    {"china", 936},     {"taiwan", 950},    {"korea", 949},     {"japan", 932},
-    {"thai", 874},      {"ANSIINTL", 1252}, {"ANSII850", 1252}, {"ANSINOR4", 1252},
-    {"ANSISPAN", 1252}, {"ANSISWFN", 1252}, {"ANTURK", 1254},    {"ANCYRR", 1251},
-    {"ANGREEK1", 1253}, {"ANHUNDC", 1250},  {"ANPOLISH", 1250}, {"ANCZECH", 1250},
-    {"ANSISLOV", 1250}, {"BLROM800", RomanEight},
+    {"ascii", 437},           {"intl", 437},      {"intl850", 850},
+    {"nordan", 865},          {"nordan40", 865},  {"swedfin", 437},
+    {"spanish", 437},         {"iceland", 861},   {"cyrr", 866},
+    {"czech", 852},           {"hun852dc", 852},  {"polish", 852},
+    {"slovene", 852},         {"turk", 857},      {"greek", 737},
+    {"hebrew", 862},          {"china", 936},     {"taiwan", 950},
+    {"korea", 949},           {"japan", 932},     {"thai", 874},
+    {"ANSIINTL", 1252},       {"ANSII850", 1252}, {"ANSINOR4", 1252},
+    {"ANSISPAN", 1252},       {"ANSISWFN", 1252}, {"ANTURK", 1254},
+    {"ANCYRR", 1251},         {"ANGREEK1", 1253}, {"ANHUNDC", 1250},
+    {"ANPOLISH", 1250},       {"ANCZECH", 1250},  {"ANSISLOV", 1250},
+    {"BLROM800", RomanEight},
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -76,10 +79,35 @@ std::string TCodePage::IconvName(int codePage) {
     if (codePage == RomanEight)
         return "HP-ROMAN8";
     switch (codePage) {
-    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 860: case 861:
-    case 862: case 863: case 864: case 865: case 866: case 869: case 874: case 932: case 936:
-    case 949: case 950: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255:
-    case 1256: case 1257: case 1258:
+    case 437:
+    case 737:
+    case 775:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 864:
+    case 865:
+    case 866:
+    case 869:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
         return "CP" + std::to_string(codePage);
     default:
         return {};
@@ -115,8 +143,8 @@ const TCodePage& TCodePage::Get(int codePage) {
         return *it->second;
     std::string name = IconvName(codePage);
     if (name.empty())
-        throw TEngineError(DBIERR_NOTSUPPORTED, "code page " + std::to_string(codePage) +
-                                                    " is not supported");
+        throw TEngineError(DBIERR_NOTSUPPORTED,
+                           "code page " + std::to_string(codePage) + " is not supported");
     std::unique_ptr<TCodePage> page(new TCodePage(codePage, name));
     return *cache.emplace(codePage, std::move(page)).first->second;
 }
@@ -149,8 +177,8 @@ std::string TCodePage::Convert(std::string_view bytes, const char* from, const c
     // iconv descriptors keep state and are not shared between threads.
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw TEngineError(DBIERR_NOTSUPPORTED, std::string("no conversion from ") + from + " to " +
-                                                    to);
+        throw TEngineError(DBIERR_NOTSUPPORTED,
+                           std::string("no conversion from ") + from + " to " + to);
     std::string result;
     std::string buffer(bytes.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(bytes.data());

@@ -6,10 +6,9 @@
 #include "engine/io/PathResolve.h"
 #include "test_px_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -82,8 +81,8 @@ TEST(TDbiOpen, FailuresNameTheFileAndLeaveTheHandleAlone) {
         SCOPED_TRACE(c.Path);
         hDBICur cursor = nullptr;
         std::string message;
-        DBIResult rc = DbiOpenTable(c.Path, c.Driver, dbiREADWRITE, dbiOPENSHARED, {}, cursor,
-                                    &message);
+        DBIResult rc =
+            DbiOpenTable(c.Path, c.Driver, dbiREADWRITE, dbiOPENSHARED, {}, cursor, &message);
         if (c.Expected) {
             EXPECT_EQ(rc, c.Expected);
         } else {
@@ -159,10 +158,8 @@ TEST(TDbiCalls, IndexForFieldFindsTheIndexLedByTheField) {
     } cases[] = {
         {1, DBIERR_NONE, TRUE16, 2},  // leads the two-field primary key
         {2, DBIERR_NONE, FALSE16, 1}, // second key field, with its own .X02
-        {12, DBIERR_NONE, FALSE16, 1},
-        {3, DBIERR_NOTFOUND, 0, 0},
-        {0, DBIERR_OUTOFRANGE, 0, 0},
-        {15, DBIERR_OUTOFRANGE, 0, 0},
+        {12, DBIERR_NONE, FALSE16, 1}, {3, DBIERR_NOTFOUND, 0, 0},
+        {0, DBIERR_OUTOFRANGE, 0, 0},  {15, DBIERR_OUTOFRANGE, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Field);
@@ -224,6 +221,45 @@ TEST(TDbiCursor, SwitchingOrderUpdatesTheProperties) {
     EXPECT_FALSE(p.bIndexed);
     EXPECT_EQ(p.iKeySize, 0);
     EXPECT_TRUE(heap.Cursor->CurrentKeyFields().empty());
+}
+
+TEST(TDbiCursor, ReadsInTheOrderOfASecondaryIndex) {
+    PXTEST_NEED_FIXTURES();
+    TCursorGuard t;
+    ASSERT_EQ(Open(pxtest::Fixture("steinm-pxlib/TypSammlung.DB"), t.Cursor), DBIERR_NONE);
+    auto alpha = [&] {
+        std::vector<std::string> out;
+        std::vector<TValue> values;
+        for (UINT32 i = 0; i < t.Cursor->RecordCount(); ++i) {
+            t.Cursor->ReadRecord(i, values);
+            out.push_back(values[0].AsText());
+        }
+        return out;
+    };
+    // The autoincrement field numbers the records in the order they were added.
+    ASSERT_EQ(DbiSwitchToIndex(t.Cursor, "Zähler"), DBIERR_NONE);
+    EXPECT_EQ(alpha(),
+              (std::vector<std::string>{"AAA Irgendein Text", "Zweite Zeile", "Erste Zeile",
+                                        "Null-Werte", "Fünfter Datensatz"}));
+    EXPECT_EQ(t.Cursor->CurrentKeyFields(), std::vector<UINT16>{12});
+    CURProps p{};
+    ASSERT_EQ(DbiGetCursorProps(t.Cursor, p), DBIERR_NONE);
+    EXPECT_TRUE(p.bIndexed);
+    EXPECT_EQ(p.iKeySize, 4);
+
+    t.Cursor->SwitchToIndexFields({2});
+    std::vector<TValue> values;
+    std::vector<double> numbers;
+    for (UINT32 i = 0; i < t.Cursor->RecordCount(); ++i) {
+        t.Cursor->ReadRecord(i, values);
+        numbers.push_back(values[1].AsFloat());
+    }
+    EXPECT_EQ(numbers, (std::vector<double>{-40, 0, 1.34, 23, 40}));
+
+    ASSERT_EQ(DbiSwitchToIndex(t.Cursor, ""), DBIERR_NONE);
+    EXPECT_EQ(alpha(),
+              (std::vector<std::string>{"AAA Irgendein Text", "Erste Zeile", "Fünfter Datensatz",
+                                        "Null-Werte", "Zweite Zeile"}));
 }
 
 TEST(TDbiCursor, WritesAreRefusedUntilADriverWrites) {

@@ -5,9 +5,8 @@
 #include "engine/ValueText.h"
 #include "test_px_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace engine;
@@ -109,9 +108,9 @@ TEST(TLogicalValue, FmtBcdRoundTrips) {
     ASSERT_TRUE(EncodeFmtBcd("-123.4500", bcd));
     EXPECT_TRUE(std::equal(bcd, bcd + 34, expected));
     const std::string tooLong(65, '9');
-    for (std::string_view bad : {std::string_view(""), std::string_view("1.2.3"),
-                                 std::string_view("12a"), std::string_view("-"),
-                                 std::string_view(tooLong)})
+    for (std::string_view bad :
+         {std::string_view(""), std::string_view("1.2.3"), std::string_view("12a"),
+          std::string_view("-"), std::string_view(tooLong)})
         EXPECT_FALSE(EncodeFmtBcd(bad, bcd)) << bad;
 }
 

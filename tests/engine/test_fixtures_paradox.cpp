@@ -5,9 +5,8 @@
 #include "engine/Dbi.h"
 #include "test_px_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cctype>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace engine;
@@ -20,27 +19,30 @@ struct TFixtureCase {
     UINT32 Records;
     UINT16 Fields;
     UINT16 KeyFields;
-    int RecordSize;   // physical
+    int RecordSize; // physical
     int BlockKb;
-    int CodePage;     // 0: not stated
-    int ValChecks;    // -1: not stated (Paradox 3 VAL files)
-    int Secondary;    // .Xnn / .XGn files
+    int CodePage;      // 0: not stated
+    int ValChecks;     // -1: not stated (Paradox 3 VAL files)
+    int Secondary;     // .Xnn / .XGn files
     const char* Types; // letter and header size per field
 };
 
 // From fixtures/README.md (headers, companions, VAL counts) and FIELDS.md (fields).
 const TFixtureCase Cases[] = {
-    {"leonhad-paradoxdriver/areas/AREACODE.DB", 0x03, 239, 6, 0, 106, 1, 0, 0, 0, "A3 A3 A20 A21 A4 A55"},
+    {"leonhad-paradoxdriver/areas/AREACODE.DB", 0x03, 239, 6, 0, 106, 1, 0, 0, 0,
+     "A3 A3 A20 A21 A4 A55"},
     {"leonhad-paradoxdriver/areas/STATES.DB", 0x03, 53, 4, 1, 22, 1, 0, 0, 0, "A2 A14 A3 A3"},
     {"leonhad-paradoxdriver/areas/ZIPCODES.DB", 0x09, 43185, 3, 1, 32, 2, 437, 2, 0, "A5 A2 A25"},
     {"leonhad-paradoxdriver/db/AREACODE.DB", 0x09, 135, 4, 1, 56, 2, 437, 2, 0, "A3 A30 A21 A2"},
     {"leonhad-paradoxdriver/db/AREACODES.DB", 0x0c, 370, 3, 1, 165, 16, 1252, 0, 1, "A5 A3 A157"},
     {"leonhad-paradoxdriver/db/CONTACTS.DB", 0x0c, 55, 4, 0, 75, 2, 437, 0, 0, "A10 A20 A30 A15"},
-    {"leonhad-paradoxdriver/db/CUSTOMER.DB", 0x0c, 20, 10, 1, 394, 2, 1252, 0, 1, "+4 A51 A50 A100 A30 A15 A20 A10 M110 D4"},
+    {"leonhad-paradoxdriver/db/CUSTOMER.DB", 0x0c, 20, 10, 1, 394, 2, 1252, 0, 1,
+     "+4 A51 A50 A100 A30 A15 A20 A10 M110 D4"},
     {"leonhad-paradoxdriver/db/DECIMAL.DB", 0x0c, 9, 1, 0, 8, 2, 1252, 0, 0, "N8"},
     {"leonhad-paradoxdriver/db/GENERAL.DB", 0x0b, 3, 3, 1, 37, 2, 936, 0, 0, "I4 A25 $8"},
     {"leonhad-paradoxdriver/db/HERCULES.DB", 0x0c, 20, 2, 1, 190, 2, 1252, 0, 0, "A80 M110"},
-    {"leonhad-paradoxdriver/db/ORDERS.DB", 0x0c, 224, 11, 1, 71, 2, 437, 0, 0, "N8 N8 D4 D4 A7 $8 $8 $8 A6 A7 A3"},
+    {"leonhad-paradoxdriver/db/ORDERS.DB", 0x0c, 224, 11, 1, 71, 2, 437, 0, 0,
+     "N8 N8 D4 D4 A7 $8 $8 $8 A6 A7 A3"},
     {"leonhad-paradoxdriver/db/ROMAN8.db", 0x09, 1, 1, 0, 20, 2, 0, 0, 0, "A20"},
     {"leonhad-paradoxdriver/db/SERVER.DB", 0x0c, 4, 4, 2, 416, 2, 1252, 0, 0, "A1 A80 A255 A80"},
     {"leonhad-paradoxdriver/encrypt/encrypted.db", 0x0b, 4, 2, 0, 34, 2, 850, 0, 0, "+4 A30"},
@@ -63,10 +65,13 @@ const TFixtureCase Cases[] = {
     {"leonhad-paradoxdriver/fields/timestamp.db", 0x0b, 2, 1, 0, 8, 2, 850, 0, 0, "@8"},
     {"leonhad-paradoxdriver/geog/County.DB", 0x0c, 3218, 4, 1, 36, 16, 437, 0, 0, "I4 A25 A2 A5"},
     {"leonhad-paradoxdriver/geog/tblAC.DB", 0x0c, 220, 4, 1, 267, 16, 437, 0, 0, "A6 A7 D4 A250"},
-    {"leonhad-paradoxdriver/geog/tblsttes.DB", 0x0c, 58, 13, 1, 377, 16, 437, 0, 0, "A2 A50 A30 A14 A255 D4 S2 S2 S2 I4 I4 I4 I4"},
-    {"leonhad-paradoxdriver/history/db/fields.db", 0x0b, 1, 8, 0, 1052, 4, 850, 0, 0, "F250 F10 O250 O10 G250 G10 #32 Y255"},
+    {"leonhad-paradoxdriver/geog/tblsttes.DB", 0x0c, 58, 13, 1, 377, 16, 437, 0, 0,
+     "A2 A50 A30 A14 A255 D4 S2 S2 S2 I4 I4 I4 I4"},
+    {"leonhad-paradoxdriver/history/db/fields.db", 0x0b, 1, 8, 0, 1052, 4, 850, 0, 0,
+     "F250 F10 O250 O10 G250 G10 #32 Y255"},
     {"leonhad-paradoxdriver/history/db/NOTE1251.DB", 0x0c, 2, 2, 1, 64, 2, 936, 0, 0, "+4 M60"},
-    {"leonhad-paradoxdriver/history/joins/secondary.db", 0x0b, 3, 2, 1, 204, 2, 1252, 2, 0, "I4 A200"},
+    {"leonhad-paradoxdriver/history/joins/secondary.db", 0x0b, 3, 2, 1, 204, 2, 1252, 2, 0,
+     "I4 A200"},
     {"leonhad-paradoxdriver/joins/A.db", 0x0b, 3, 1, 1, 4, 2, 1252, 0, 0, "I4"},
     {"leonhad-paradoxdriver/joins/B.db", 0x0b, 3, 1, 1, 4, 2, 1252, 0, 0, "I4"},
     {"leonhad-paradoxdriver/joins/C.DB", 0x0b, 3, 3, 1, 12, 2, 1252, 2, 2, "I4 I4 I4"},
@@ -85,22 +90,33 @@ const TFixtureCase Cases[] = {
     {"leonhad-paradoxdriver/joins/primary.db", 0x0b, 0, 2, 1, 54, 2, 850, 0, 0, "+4 A50"},
     {"leonhad-paradoxdriver/joins/to_multiple.db", 0x0b, 0, 2, 1, 8, 2, 850, 0, 1, "+4 I4"},
     {"leonhad-paradoxdriver/joins/two.db", 0x0b, 0, 3, 2, 11, 2, 850, 0, 0, "I4 I4 A3"},
-    {"leonhad-paradoxdriver/mtdemo/AMOUNT.DB", 0x03, 50, 10, 2, 60, 1, 0, 0, 0, "D4 A4 $8 N8 $8 $8 $8 $8 A2 A2"},
-    {"leonhad-paradoxdriver/mtdemo/CUSTOMER.DB", 0x03, 28, 12, 1, 372, 2, 0, -1, 0, "A4 A15 A15 A30 A15 A2 A10 A12 A20 $8 A240 A1"},
+    {"leonhad-paradoxdriver/mtdemo/AMOUNT.DB", 0x03, 50, 10, 2, 60, 1, 0, 0, 0,
+     "D4 A4 $8 N8 $8 $8 $8 $8 A2 A2"},
+    {"leonhad-paradoxdriver/mtdemo/CUSTOMER.DB", 0x03, 28, 12, 1, 372, 2, 0, -1, 0,
+     "A4 A15 A15 A30 A15 A2 A10 A12 A20 $8 A240 A1"},
     {"leonhad-paradoxdriver/mtdemo/EMPLOYEE.DB", 0x03, 21, 3, 2, 24, 1, 0, -1, 0, "A2 S2 A20"},
-    {"leonhad-paradoxdriver/mtdemo/FILMS.DB", 0x03, 36, 9, 1, 86, 1, 0, -1, 0, "A5 A30 S2 A20 A9 N8 A2 $8 S2"},
-    {"leonhad-paradoxdriver/mtdemo/KRENTAL.DB", 0x03, 198, 9, 3, 87, 1, 0, -1, 0, "D4 A4 N8 A5 A30 $8 A9 A15 D4"},
+    {"leonhad-paradoxdriver/mtdemo/FILMS.DB", 0x03, 36, 9, 1, 86, 1, 0, -1, 0,
+     "A5 A30 S2 A20 A9 N8 A2 $8 S2"},
+    {"leonhad-paradoxdriver/mtdemo/KRENTAL.DB", 0x03, 198, 9, 3, 87, 1, 0, -1, 0,
+     "D4 A4 N8 A5 A30 $8 A9 A15 D4"},
     {"leonhad-paradoxdriver/mtdemo/PAYMENT.DB", 0x03, 54, 4, 3, 24, 1, 0, -1, 0, "D4 A4 A8 $8"},
-    {"leonhad-paradoxdriver/mtdemo/RENTAL.DB", 0x03, 198, 8, 3, 79, 1, 0, -1, 0, "D4 A4 A5 A30 $8 A9 A15 D4"},
+    {"leonhad-paradoxdriver/mtdemo/RENTAL.DB", 0x03, 198, 8, 3, 79, 1, 0, -1, 0,
+     "D4 A4 A5 A30 $8 A9 A15 D4"},
     {"leonhad-paradoxdriver/mtdemo/STORE.DB", 0x03, 4, 4, 1, 54, 1, 0, -1, 0, "A2 A30 A20 A2"},
     {"leonhad-paradoxdriver/mtdemo/TAXRATE.DB", 0x03, 9, 3, 2, 12, 1, 0, -1, 0, "A2 A2 N8"},
-    {"leonhad-paradoxdriver/mtdemo/VIDORDER.DB", 0x03, 50, 11, 2, 39, 1, 0, -1, 0, "D4 A4 A6 A2 A2 A2 $8 N8 A1 A1 A1"},
-    {"steinm-pxlib/TypSammlung.DB", 0x0c, 5, 14, 2, 366, 2, 1252, 1, 2, "A30 N8 $8 S2 I4 #6 D4 T4 @8 M11 L1 +4 B10 Y255"},
-    {"celebithil-rparadox/empty.db", 0x0c, 0, 7, 0, 135, 2, 1252, 0, 0, "I4 A30 A30 A20 A20 M20 G11"},
-    {"celebithil-rparadox/mushrooms.db", 0x0c, 5, 7, 0, 135, 2, 1252, 0, 0, "I4 A30 A30 A20 A20 M20 G11"},
+    {"leonhad-paradoxdriver/mtdemo/VIDORDER.DB", 0x03, 50, 11, 2, 39, 1, 0, -1, 0,
+     "D4 A4 A6 A2 A2 A2 $8 N8 A1 A1 A1"},
+    {"steinm-pxlib/TypSammlung.DB", 0x0c, 5, 14, 2, 366, 2, 1252, 1, 2,
+     "A30 N8 $8 S2 I4 #6 D4 T4 @8 M11 L1 +4 B10 Y255"},
+    {"celebithil-rparadox/empty.db", 0x0c, 0, 7, 0, 135, 2, 1252, 0, 0,
+     "I4 A30 A30 A20 A20 M20 G11"},
+    {"celebithil-rparadox/mushrooms.db", 0x0c, 5, 7, 0, 135, 2, 1252, 0, 0,
+     "I4 A30 A30 A20 A20 M20 G11"},
 };
 
-void PrintTo(const TFixtureCase& c, std::ostream* os) { *os << c.Path; }
+void PrintTo(const TFixtureCase& c, std::ostream* os) {
+    *os << c.Path;
+}
 
 UINT16 LevelOfVersion(int version) {
     if (version <= 4)
@@ -137,23 +153,40 @@ TExpectedField Expected(const TFieldSpec& f) {
     auto n = static_cast<INT16>(f.Size);
     auto len = static_cast<UINT16>(f.Size);
     switch (f.Letter) {
-    case 'A': return {fldZSTRING, 0, n, 0, static_cast<UINT16>(f.Size + 1)};
-    case 'D': return {fldDATE, 0, 0, 0, 4};
-    case 'S': return {fldINT16, 0, 0, 0, 2};
-    case 'I': return {fldINT32, 0, 0, 0, 4};
-    case '$': return {fldFLOAT, fldstMONEY, 0, 0, 8};
-    case 'N': return {fldFLOAT, 0, 0, 0, 8};
-    case 'M': return {fldBLOB, fldstMEMO, static_cast<INT16>(n - 10), 0, len};
-    case 'B': return {fldBLOB, fldstBINARY, static_cast<INT16>(n - 10), 0, len};
-    case 'F': return {fldBLOB, fldstFMTMEMO, static_cast<INT16>(n - 10), 0, len};
-    case 'O': return {fldBLOB, fldstOLEOBJ, static_cast<INT16>(n - 10), 0, len};
-    case 'G': return {fldBLOB, fldstGRAPHIC, static_cast<INT16>(n - 10), 0, len};
-    case 'L': return {fldBOOL, 0, 0, 0, 2};
-    case 'T': return {fldTIME, 0, 0, 0, 4};
-    case '@': return {fldTIMESTAMP, 0, 0, 0, 8};
-    case '+': return {fldINT32, fldstAUTOINC, 0, 0, 4};
-    case '#': return {fldBCD, 0, 32, n, 34};
-    case 'Y': return {fldBYTES, 0, n, 0, len};
+    case 'A':
+        return {fldZSTRING, 0, n, 0, static_cast<UINT16>(f.Size + 1)};
+    case 'D':
+        return {fldDATE, 0, 0, 0, 4};
+    case 'S':
+        return {fldINT16, 0, 0, 0, 2};
+    case 'I':
+        return {fldINT32, 0, 0, 0, 4};
+    case '$':
+        return {fldFLOAT, fldstMONEY, 0, 0, 8};
+    case 'N':
+        return {fldFLOAT, 0, 0, 0, 8};
+    case 'M':
+        return {fldBLOB, fldstMEMO, static_cast<INT16>(n - 10), 0, len};
+    case 'B':
+        return {fldBLOB, fldstBINARY, static_cast<INT16>(n - 10), 0, len};
+    case 'F':
+        return {fldBLOB, fldstFMTMEMO, static_cast<INT16>(n - 10), 0, len};
+    case 'O':
+        return {fldBLOB, fldstOLEOBJ, static_cast<INT16>(n - 10), 0, len};
+    case 'G':
+        return {fldBLOB, fldstGRAPHIC, static_cast<INT16>(n - 10), 0, len};
+    case 'L':
+        return {fldBOOL, 0, 0, 0, 2};
+    case 'T':
+        return {fldTIME, 0, 0, 0, 4};
+    case '@':
+        return {fldTIMESTAMP, 0, 0, 0, 8};
+    case '+':
+        return {fldINT32, fldstAUTOINC, 0, 0, 4};
+    case '#':
+        return {fldBCD, 0, 32, n, 34};
+    case 'Y':
+        return {fldBYTES, 0, n, 0, len};
     }
     ADD_FAILURE() << "no such type letter " << f.Letter;
     return {};

@@ -6,9 +6,8 @@
 #include "engine/io/PathResolve.h"
 #include "test_px_support.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -62,10 +61,12 @@ struct TRiExpect {
 struct TRiCase {
     const char* Table;
     std::vector<TRiExpect> Constraints; // in the engine's order
-    bool OthersPresent = true;           // the other tables are among the fixtures
+    bool OthersPresent = true;          // the other tables are among the fixtures
 };
 
-void PrintTo(const TRiCase& c, std::ostream* os) { *os << c.Table; }
+void PrintTo(const TRiCase& c, std::ostream* os) {
+    *os << c.Table;
+}
 
 // From fixtures/README.md (joins/: who links to whom, cascade or prohibit) and
 // FIELDS.md (field numbers); dependent-side constraints come first.
@@ -77,7 +78,8 @@ const TRiCase RiCases[] = {
     {"leonhad-paradoxdriver/joins/fk1.db", {{rintDEPENDENT, "primary.db", rintCASCADE, {2}, {1}}}},
     {"leonhad-paradoxdriver/joins/fk2.db", {{rintDEPENDENT, "primary.db", rintRESTRICT, {2}, {1}}}},
     {"leonhad-paradoxdriver/joins/fk3.db", {{rintDEPENDENT, "primary.db", rintRESTRICT, {3}, {1}}}},
-    {"leonhad-paradoxdriver/joins/fk4.db", {{rintDEPENDENT, "two.db", rintCASCADE, {2, 4}, {1, 2}}}},
+    {"leonhad-paradoxdriver/joins/fk4.db",
+     {{rintDEPENDENT, "two.db", rintCASCADE, {2, 4}, {1, 2}}}},
     // two.val holds restrict for the rule that fk4.val calls cascade.
     {"leonhad-paradoxdriver/joins/two.db", {{rintMASTER, "fk4.DB", rintRESTRICT, {1, 2}, {2, 4}}}},
     {"leonhad-paradoxdriver/joins/to_multiple.db",

@@ -21,7 +21,7 @@ TEST(PxCodePage, SingleByteCodePagesToUtf8) {
         {1251, "\xCF\xF0\xE8", "При"},
         {1051, "\xEB\xF8", "Š½"},
         {1252, "\x81", "\xEF\xBF\xBD"}, // undefined in 1252
-        {864, "%", "٪"},               // not every page keeps ASCII as it is
+        {864, "%", "٪"},                // not every page keeps ASCII as it is
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.CodePage);

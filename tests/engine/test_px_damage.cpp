@@ -37,7 +37,9 @@ DBIResult ReadEverything(const std::string& path) {
     return DBIERR_NONE;
 }
 
-constexpr std::size_t Block(std::size_t n) { return 0x800 + (n - 1) * 16384; } // County.DB
+constexpr std::size_t Block(std::size_t n) {
+    return 0x800 + (n - 1) * 16384;
+} // County.DB
 
 } // namespace
 

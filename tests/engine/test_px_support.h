@@ -1,28 +1,30 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "engine/Value.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Value.h"
-
-#include <ostream>
-
 namespace engine {
 // Readable values in test failures.
-inline void PrintTo(const TValue& v, std::ostream* os) { *os << v.ToDebugString(); }
+inline void PrintTo(const TValue& v, std::ostream* os) {
+    *os << v.ToDebugString();
+}
 } // namespace engine
 
 namespace pxtest {
 
-inline std::filesystem::path FixtureRoot() { return std::filesystem::path(MORKALINE_FIXTURES); }
+inline std::filesystem::path FixtureRoot() {
+    return std::filesystem::path(MORKALINE_FIXTURES);
+}
 
 inline bool HaveFixtures() {
     return std::filesystem::is_directory(FixtureRoot() / "paradox");
@@ -49,7 +51,8 @@ inline std::vector<std::byte> ReadBytes(const std::filesystem::path& p) {
 
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::byte>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own under the system's temporary folder, removed at the end.

@@ -306,7 +306,8 @@ TEST(PxTable, SeekReachesTheSameRecordsAsTheScan) {
 
 TEST(PxTable, EmptyAndHeaderOnlyTables) {
     PXTEST_NEED_FIXTURES();
-    for (const char* name : {"celebithil-rparadox/empty.db", "leonhad-paradoxdriver/joins/fk1.db"}) {
+    for (const char* name :
+         {"celebithil-rparadox/empty.db", "leonhad-paradoxdriver/joins/fk1.db"}) {
         SCOPED_TRACE(name);
         auto table = TPxTable::Open(Fixture(name));
         auto cursor = table->Scan();

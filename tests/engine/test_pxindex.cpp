@@ -353,6 +353,26 @@ TEST(PxIndex, TreeThatContradictsItsData) {
     }
 }
 
+TEST(PxIndex, RecordCountThatTheFileCannotHold) {
+    PXTEST_NEED_FIXTURES();
+    // Found by fuzzing: the order was sized by the header's count alone.
+    pxtest::TTempDir dir;
+    CopyTable("leonhad-paradoxdriver/db/ORDERS.DB", dir);
+    auto bytes = pxtest::ReadBytes(dir / "ORDERS.DB");
+    pxtest::PutU16(bytes, 0x06, 0x0014);
+    pxtest::PutU16(bytes, 0x08, 0xFFFF);
+    pxtest::WriteBytes(dir / "ORDERS.DB", bytes);
+    std::unique_ptr<TPxTable> table;
+    try {
+        table = TPxTable::Open(dir / "ORDERS.DB");
+    } catch (const TEngineError&) {
+        return; // refusing the table at once is as good
+    }
+    TPxIndexSet set = LoadIndexes(*table);
+    TPxIndexReader reader(*table, *set.Primary());
+    EXPECT_EQ(reader.Order().size(), 224u);
+}
+
 TEST(PxIndex, KeyComparison) {
     TPxKeyLayout layout({{2, false, false}, {3, true, true}});
     auto bytes = [](const char* s) {

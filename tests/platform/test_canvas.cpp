@@ -4,8 +4,8 @@
 #include "platform/FixedCanvas.h"
 
 #include <QGuiApplication>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <QRawFont>
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ TEST(Canvas, LineToLeavesOutTheEndPixelAndMovesThePen) {
     struct Case {
         TPoint From, To;
     };
-    const Case cases[] = {{{2, 5}, {12, 5}},  {{12, 5}, {2, 5}},   {{6, 1}, {6, 15}},
-                          {{6, 15}, {6, 1}},  {{2, 2}, {10, 10}},  {{10, 10}, {2, 2}},
-                          {{3, 14}, {14, 3}}, {{14, 3}, {3, 14}},  {{12, 5}, {2, 8}},
-                          {{5, 16}, {8, 2}},  {{8, 2}, {5, 16}},   {{4, 4}, {4, 4}}};
+    const Case cases[] = {{{2, 5}, {12, 5}},  {{12, 5}, {2, 5}},  {{6, 1}, {6, 15}},
+                          {{6, 15}, {6, 1}},  {{2, 2}, {10, 10}}, {{10, 10}, {2, 2}},
+                          {{3, 14}, {14, 3}}, {{14, 3}, {3, 14}}, {{12, 5}, {2, 8}},
+                          {{5, 16}, {8, 2}},  {{8, 2}, {5, 16}},  {{4, 4}, {4, 4}}};
     for (const Case& c : cases) {
         TImageCanvas canvas(20, 20);
         canvas.MoveTo(c.From.x, c.From.y);
@@ -164,17 +164,37 @@ TEST(Canvas, PixelsOutsideTheCanvasAreNone) {
     EXPECT_EQ(PixelsOf(canvas, {0, 0, 8, 8}, clGray).size(), 1u);
 }
 
-TEST(Canvas, HigherPixelRatioKeepsLogicalCoordinates) {
-    TImageCanvas canvas(10, 10, clWhite, 2.0);
-    EXPECT_EQ(canvas.Image().width(), 20);
+TEST(Canvas, HigherPixelRatioKeepsLogicalPixels) {
+    TImageCanvas canvas(12, 12, clWhite, 2.0);
+    EXPECT_EQ(canvas.Image().width(), 24);
+    // Every device pixel of a logical pixel, and none beside it, has the logical colour.
+    auto logical = [&canvas](int x, int y) {
+        const QRgb first = canvas.Image().pixel(2 * x, 2 * y);
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                if (canvas.Image().pixel(2 * x + dx, 2 * y + dy) != first)
+                    return clNone;
+        return QColorToColor(QColor(first));
+    };
     canvas.SetPixel(3, 4, clRed);
-    EXPECT_EQ(canvas.Image().pixel(6, 8), qRgb(255, 0, 0));
-    EXPECT_EQ(canvas.Image().pixel(7, 9), qRgb(255, 0, 0));
-    EXPECT_EQ(canvas.Image().pixel(8, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(logical(3, 4), clRed);
     canvas.MoveTo(0, 7);
     canvas.LineTo(5, 7);
-    EXPECT_EQ(canvas.GetPixel(4, 7), clBlack);
-    EXPECT_EQ(canvas.GetPixel(5, 7), clWhite);
+    canvas.MoveTo(5, 9);
+    canvas.LineTo(0, 9);
+    canvas.Brush.Color = clLime;
+    canvas.Rectangle(6, 1, 11, 6);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            TColor expected = clWhite;
+            if ((y == 7 && x < 5) || (y == 9 && x >= 1 && x <= 5))
+                expected = clBlack;
+            else if (x == 3 && y == 4)
+                expected = clRed;
+            else if (x >= 6 && x <= 10 && y >= 1 && y <= 5)
+                expected = (x == 6 || x == 10 || y == 1 || y == 5) ? clBlack : clLime;
+            ASSERT_EQ(logical(x, y), expected) << x << "," << y;
+        }
 }
 
 TEST(Canvas, TextOutFillsItsBoxWithTheBrushUnlessClear) {
@@ -225,11 +245,11 @@ TEST(Canvas, SymbolFaceDrawsTheMapMarks) {
         GTEST_SKIP() << "no Symbol face installed (Debian: fonts-urw-base35)";
     const QString marks = QStringLiteral("*m") + QChar(0xB7) + QChar(0xAD) + QChar(0xAF);
     for (QChar ch : DrawnText(symbol, marks))
-        EXPECT_TRUE(raw.supportsCharacter(ch)) << "no glyph for U+" << std::hex << static_cast<int>(ch.unicode());
+        EXPECT_TRUE(raw.supportsCharacter(ch))
+            << "no glyph for U+" << std::hex << static_cast<int>(ch.unicode());
     // The private-use forms of the same codes draw the same glyphs.
     EXPECT_EQ(DrawnText(symbol, QString(QChar(0xF0B7))), DrawnText(symbol, QString(QChar(0xB7))));
-    EXPECT_EQ(SymbolToUnicode(marks),
-              QString::fromUtf16(u"\u2217\u03BC\u2022\u2191\u2193"));
+    EXPECT_EQ(SymbolToUnicode(marks), QString::fromUtf16(u"\u2217\u03BC\u2022\u2191\u2193"));
     TFont arial;
     EXPECT_EQ(DrawnText(arial, marks), marks);
 }
@@ -289,7 +309,8 @@ TEST(Colors, NamedColoursAndSystemColours) {
     EXPECT_EQ(ColorToRGB(clRed), clRed);
     EXPECT_EQ(QColorToColor(QColor(1, 2, 3)), RGBToColor(1, 2, 3));
     EXPECT_TRUE(IsSystemColor(clWindow));
-    EXPECT_EQ(ColorToRGB(clWindow), QColorToColor(QGuiApplication::palette().color(QPalette::Base)));
+    EXPECT_EQ(ColorToRGB(clWindow),
+              QColorToColor(QGuiApplication::palette().color(QPalette::Base)));
     // The empty map area is grey, darker than the window colour.
     const QColor workspace = ColorToQColor(clAppWorkSpace);
     EXPECT_EQ(workspace.red(), workspace.blue());

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +158,12 @@ TEST(ScrollBox, CanvasOutsideUpdateDrawsStraightInClippedToTheControl) {
     EXPECT_EQ(At(*box, 69, 25), Rgb(clRed));
     EXPECT_EQ(At(*box, 29, 25), Rgb(clWhite));
     EXPECT_EQ(At(*box, 70, 25), Rgb(clWhite));
+    // A line running left keeps its start pixel and leaves out its end, there too.
+    canvas->MoveTo(35, 10);
+    canvas->LineTo(20, 10);
+    EXPECT_EQ(At(*box, 65, 30), Rgb(clRed));
+    EXPECT_EQ(At(*box, 51, 30), Rgb(clRed));
+    EXPECT_EQ(At(*box, 50, 30), Rgb(clWhite));
     canvas->SetPixel(1, 1, clBlue);
     EXPECT_EQ(canvas->GetPixel(1, 1), clBlue);
     EXPECT_EQ(At(*box, 31, 21), Rgb(clBlue));
@@ -218,12 +223,15 @@ TEST(ScrollBox, MouseCaptureKeepsMovesAndTheReleaseWithThePressedControl) {
     std::vector<Event> events;
     auto watch = [&events](TControl* control, std::string name) {
         control->OnMouseDown = [&events, name](QObject*, TMouseButton, TShiftState s, int x,
-                                               int y) { events.push_back({name, "down", s, x, y}); };
+                                               int y) {
+            events.push_back({name, "down", s, x, y});
+        };
         control->OnMouseMove = [&events, name](QObject*, TShiftState s, int x, int y) {
             events.push_back({name, "move", s, x, y});
         };
-        control->OnMouseUp = [&events, name](QObject*, TMouseButton, TShiftState s, int x,
-                                             int y) { events.push_back({name, "up", s, x, y}); };
+        control->OnMouseUp = [&events, name](QObject*, TMouseButton, TShiftState s, int x, int y) {
+            events.push_back({name, "up", s, x, y});
+        };
     };
     auto* a = new TPaintBox(box.get());
     a->SetBounds(10, 10, 50, 50);
@@ -238,7 +246,7 @@ TEST(ScrollBox, MouseCaptureKeepsMovesAndTheReleaseWithThePressedControl) {
 
     box->SimulateMouse(TScrollBox::maDown, mbLeft, ssLeft | ssShift, {20, 30});
     EXPECT_EQ(box->CaptureControl(), a);
-    box->SimulateMouse(TScrollBox::maMove, mbLeft, ssLeft, {120, 30}); // over b
+    box->SimulateMouse(TScrollBox::maMove, mbLeft, ssLeft, {120, 30});  // over b
     box->SimulateMouse(TScrollBox::maMove, mbLeft, ssLeft, {250, 150}); // over nothing
     box->SimulateMouse(TScrollBox::maUp, mbLeft, 0, {110, 20});         // released over b
     EXPECT_EQ(box->CaptureControl(), nullptr);
@@ -301,6 +309,17 @@ TEST(ScrollBox, PressGoesToTheTopmostControlUnderTheMouseOrToTheBox) {
     click(mbLeft, {30, 30});
     EXPECT_EQ(pressed, (std::vector<std::string>{"table", "table right", "surface", "box",
                                                  "surface", "surface"}));
+}
+
+TEST(ScrollBox, TheCursorIsTheOneOfTheControlUnderTheMouse) {
+    auto box = ShownBox();
+    auto* child = new TPaintBox(box.get());
+    child->SetBounds(10, 10, 50, 50);
+    child->SetCursor(crCross);
+    box->SimulateMouse(TScrollBox::maMove, mbLeft, 0, {20, 20});
+    EXPECT_EQ(box->viewport()->cursor().shape(), Screen().Cursors(crCross).shape());
+    box->SimulateMouse(TScrollBox::maMove, mbLeft, 0, {200, 150});
+    EXPECT_EQ(box->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(ScrollBox, DoubleClickRunsDblClickThenAPressWithDouble) {

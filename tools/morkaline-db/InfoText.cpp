@@ -1,7 +1,6 @@
-#include "tools/morkaline-db/InfoFormat.h"
-
 #include "engine/LogicalValue.h"
 #include "engine/ValueText.h"
+#include "tools/morkaline-db/InfoFormat.h"
 
 namespace morkalinedb {
 
@@ -11,9 +10,9 @@ namespace {
 
 const char* TypeName(UINT16 type) {
     static constexpr const char* Names[] = {
-        "UNKNOWN", "ZSTRING",   "DATE",   "BLOB",   "BOOL",      "INT16",
-        "INT32",   "FLOAT",     "BCD",    "BYTES",  "TIME",      "TIMESTAMP",
-        "UINT16",  "UINT32",    "FLOATIEEE", "VARBYTES", "LOCKINFO"};
+        "UNKNOWN", "ZSTRING", "DATE",      "BLOB",     "BOOL",    "INT16",
+        "INT32",   "FLOAT",   "BCD",       "BYTES",    "TIME",    "TIMESTAMP",
+        "UINT16",  "UINT32",  "FLOATIEEE", "VARBYTES", "LOCKINFO"};
     return type < std::size(Names) ? Names[type] : "UNKNOWN";
 }
 
@@ -46,7 +45,9 @@ std::string SubTypeName(UINT16 subType) {
     }
 }
 
-const char* YesNo(BOOL16 b) { return b ? "yes" : "no"; }
+const char* YesNo(BOOL16 b) {
+    return b ? "yes" : "no";
+}
 
 std::string FieldList(const UINT16* numbers, UINT16 count, const TTableStructure* s) {
     std::string out;
@@ -98,10 +99,10 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
         << "\n";
     out << "  Fields: " << p.iFields << ", record size " << p.iRecSize << " (buffer "
         << p.iRecBufSize << "), block size " << p.iBlockSize << " KB\n";
-    out << "  Indexes: " << p.iIndexes << ", index in use: " << YesNo(p.bIndexed)
-        << ", key size " << p.iKeySize << "\n";
-    out << "  Validity checks: " << p.iValChecks << ", referential integrity: "
-        << p.iRefIntChecks << ", strict: " << YesNo(p.bStrictRefInt) << "\n";
+    out << "  Indexes: " << p.iIndexes << ", index in use: " << YesNo(p.bIndexed) << ", key size "
+        << p.iKeySize << "\n";
+    out << "  Validity checks: " << p.iValChecks << ", referential integrity: " << p.iRefIntChecks
+        << ", strict: " << YesNo(p.bStrictRefInt) << "\n";
     out << "  Protected: " << YesNo(p.bProtected) << ", auxiliary passwords " << p.iPasswords
         << ", rights " << p.eprvRights << ", family rights " << p.iFmlRights << "\n";
     out << "  Restructure version: " << p.iRestrVersion << "\n";
@@ -134,8 +135,9 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
     if (!s.ValChecks.empty()) {
         out << "Validity checks\n";
         for (const auto& v : s.ValChecks) {
-            const FLDDesc* field =
-                v.iFldNum >= 1 && v.iFldNum <= s.Fields.size() ? &s.Fields[v.iFldNum - 1u] : nullptr;
+            const FLDDesc* field = v.iFldNum >= 1 && v.iFldNum <= s.Fields.size()
+                                       ? &s.Fields[v.iFldNum - 1u]
+                                       : nullptr;
             out << "  field " << v.iFldNum;
             if (field)
                 out << " " << s.FieldNames[v.iFldNum - 1u];
@@ -151,8 +153,7 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
             if (v.szPict[0])
                 out << " picture " << NameOf(v.szPict) << ";";
             if (v.elkupType != lkupNONE)
-                out << " lookup " << NameOf(v.szLkupTblName) << " (type " << v.elkupType
-                    << ");";
+                out << " lookup " << NameOf(v.szLkupTblName) << " (type " << v.elkupType << ");";
             out << "\n";
         }
     }
@@ -164,8 +165,8 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
                 << (r.eType == rintMASTER ? "master of " : "dependent of ") << NameOf(r.szTblName)
                 << "; this table's fields " << FieldList(r.aiThisTabFld, r.iFldCount, &s)
                 << "; other table's fields " << FieldList(r.aiOthTabFld, r.iFldCount, nullptr)
-                << "; modify " << (r.eModOp == rintCASCADE ? "cascade" : "restrict")
-                << ", delete " << (r.eDelOp == rintCASCADE ? "cascade" : "restrict") << "\n";
+                << "; modify " << (r.eModOp == rintCASCADE ? "cascade" : "restrict") << ", delete "
+                << (r.eDelOp == rintCASCADE ? "cascade" : "restrict") << "\n";
         }
     }
 }

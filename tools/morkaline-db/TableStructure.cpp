@@ -23,8 +23,8 @@ bool ReadTableStructure(hDBICur cursor, const std::string& path, TTableStructure
                         std::ostream& err) {
     TTableStructure s;
     if (DBIResult rc = DbiGetCursorProps(cursor, s.Props)) {
-        err << "morkaline-db: " << path << ": cannot read the table properties (engine error "
-            << rc << ")\n";
+        err << "morkaline-db: " << path << ": cannot read the table properties (engine error " << rc
+            << ")\n";
         return false;
     }
     s.Fields.resize(s.Props.iFields);

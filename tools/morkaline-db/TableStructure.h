@@ -15,7 +15,7 @@ namespace morkalinedb {
 struct TTableStructure {
     engine::CURProps Props{};
     std::vector<engine::FLDDesc> Fields;
-    std::vector<std::string> FieldNames; // in full; szName may be cut
+    std::vector<std::string> FieldNames;                       // in full; szName may be cut
     std::vector<std::optional<engine::IDXDesc>> IndexForField; // field 1..n
     std::vector<engine::IDXDesc> Indexes;                      // 1..iIndexes
     std::vector<engine::VCHKDesc> ValChecks;

@@ -1,0 +1,112 @@
+// `morkaline-db info` over every Paradox table of the fixtures: the time per
+// table to read its whole structure (header, fields, indexes, validity
+// checks, referential integrity). pxlib opening the same .DB and reading its
+// header and field list is shown beside it for scale.
+#include "BenchRatios.h"
+#include "tools/morkaline-db/Commands.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef MORKALINE_HAVE_PXLIB
+extern "C" {
+#include <paradox.h>
+}
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> ParadoxTables(const fs::path& root) {
+    std::vector<fs::path> tables;
+    if (!fs::is_directory(root))
+        return tables;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (e.is_regular_file() && ext == ".DB")
+            tables.push_back(e.path());
+    }
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+void Info(benchmark::State& state, const std::string& path) {
+    int code = 0;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        code = morkalinedb::RunInfoCommand({path}, out, err);
+        benchmark::DoNotOptimize(out);
+    }
+    // Damaged fixtures are meant to fail; the time of the failure is the figure.
+    state.SetLabel(code == morkalinedb::ExitOk ? "ok" : "error");
+}
+
+#ifdef MORKALINE_HAVE_PXLIB
+void Quiet(pxdoc_t*, int, const char*, void*) {}
+
+void PxlibHeader(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+        if (PX_open_file(doc, path.c_str()) == 0) {
+            benchmark::DoNotOptimize(PX_get_fields(doc));
+            PX_close(doc);
+        }
+        PX_delete(doc);
+    }
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const fs::path root = fs::path(MORKALINE_FIXTURES) / "paradox";
+    const auto tables = ParadoxTables(root);
+    if (tables.empty()) {
+        std::printf("no Paradox tables under %s: nothing to measure\n", root.string().c_str());
+        return 0;
+    }
+    std::vector<std::string> names;
+    for (const auto& t : tables) {
+        const std::string name = fs::relative(t, root).string();
+        names.push_back(name);
+        benchmark::RegisterBenchmark(("info/" + name).c_str(), Info, t.string())
+            ->Unit(benchmark::kMicrosecond);
+#ifdef MORKALINE_HAVE_PXLIB
+        benchmark::RegisterBenchmark(("pxlib/" + name).c_str(), PxlibHeader, t.string())
+            ->Unit(benchmark::kMicrosecond);
+#endif
+    }
+    benchratios::TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double total = 0, totalPx = 0;
+    std::printf("\n%-58s %12s %12s %8s\n", "table", "info (us)", "pxlib (us)", "ratio");
+    for (const auto& name : names) {
+        const double info = reporter.Seconds("info/" + name) * 1e6;
+        const double px = reporter.Seconds("pxlib/" + name) * 1e6;
+        if (info <= 0)
+            continue;
+        total += info;
+        totalPx += px;
+        std::printf("%-58s %12.1f %12.1f %8.2f\n", name.c_str(), info, px,
+                    px > 0 ? info / px : 0.0);
+    }
+    std::printf("%zu tables: info %.1f us per table on average", tables.size(),
+                total / static_cast<double>(tables.size()));
+    if (totalPx > 0)
+        std::printf(", %.2fx pxlib's header read", total / totalPx);
+    std::printf("\n");
+    return 0;
+}
