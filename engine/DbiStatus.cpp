@@ -16,7 +16,9 @@ UINT16 Clamp16(std::uint64_t v) {
     return static_cast<UINT16>(std::min<std::uint64_t>(v, std::numeric_limits<UINT16>::max()));
 }
 
-UINT16 Kilobytes(std::uint64_t bytes) { return Clamp16((bytes + 1023) / 1024); }
+UINT16 Kilobytes(std::uint64_t bytes) {
+    return Clamp16((bytes + 1023) / 1024);
+}
 
 } // namespace
 

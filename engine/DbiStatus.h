@@ -12,10 +12,10 @@ namespace engine {
 constexpr UINT16 kDbiInterfaceLevel = 110;
 
 struct SYSVersion {
-    UINT16 iVersion;   // major * 100 + minor * 10
+    UINT16 iVersion; // major * 100 + minor * 10
     UINT16 iIntfLevel;
-    DBIDATE dateVer;   // build date: day 1 = 1 January of year 1
-    DBITIME timeVer;   // build time: milliseconds since midnight
+    DBIDATE dateVer; // build date: day 1 = 1 January of year 1
+    DBITIME timeVer; // build time: milliseconds since midnight
     char szVersion[20];
 };
 

@@ -2,14 +2,13 @@
 
 #include "engine/io/PathResolve.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
 
@@ -94,7 +93,8 @@ TEngineConfig ReadEngineConfig(const std::string& path) {
 }
 
 std::string DefaultEngineConfigPath() {
-    if (const char* explicitPath = std::getenv("MORKALINE_ENGINE_CONFIG"); explicitPath && *explicitPath)
+    if (const char* explicitPath = std::getenv("MORKALINE_ENGINE_CONFIG");
+        explicitPath && *explicitPath)
         return explicitPath;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/morkaline/engine.cfg";
@@ -123,7 +123,9 @@ struct TEngineState::TImpl {
 };
 
 TEngineState::TEngineState() : FImpl(new TImpl) {}
-TEngineState::~TEngineState() { delete FImpl; }
+TEngineState::~TEngineState() {
+    delete FImpl;
+}
 
 TEngineState& TEngineState::Instance() {
     // Never destroyed: registrations held by static objects may end after it.

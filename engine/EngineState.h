@@ -9,9 +9,9 @@ namespace engine {
 
 // The settings the engine reads at start-up. Missing keys keep their defaults.
 struct TEngineConfig {
-    std::string IniFile;      // the settings file read (even when it does not exist)
+    std::string IniFile; // the settings file read (even when it does not exist)
     std::string LangDriver = "DBWINUS0";
-    std::string UserName;     // the login name unless the file names one
+    std::string UserName; // the login name unless the file names one
     std::string NetType = "POSIX";
     std::string NetDir;
     std::string PrivateDir;

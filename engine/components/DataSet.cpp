@@ -322,7 +322,9 @@ std::size_t TDataSet::InternalPost(bool, std::size_t, const std::vector<TValue>&
     DatabaseError("Cannot modify a read-only dataset");
 }
 
-void TDataSet::InternalDelete(std::size_t) { DatabaseError("Cannot modify a read-only dataset"); }
+void TDataSet::InternalDelete(std::size_t) {
+    DatabaseError("Cannot modify a read-only dataset");
+}
 
 // --- Notifications -------------------------------------------------------
 

@@ -7,8 +7,7 @@
 namespace engine {
 
 TDbiDatabase::TDbiDatabase(TSession& session, std::string directory)
-    : FSession(session), FDirectory(std::move(directory)),
-      FRegistration(session.SessionNumber()) {
+    : FSession(session), FDirectory(std::move(directory)), FRegistration(session.SessionNumber()) {
     FSession.FDatabases.push_back(this);
 }
 

@@ -13,7 +13,9 @@ namespace engine {
 TField::TField(TDataSet& dataSet, const TFieldDef& def, std::size_t index)
     : FDataSet(dataSet), FDef(def), FIndex(index) {}
 
-std::size_t TField::DataSize() const { return FieldDataSize(FDef.DataType, FDef.Size); }
+std::size_t TField::DataSize() const {
+    return FieldDataSize(FDef.DataType, FDef.Size);
+}
 
 bool TField::IsNull() const {
     if (!FDataSet.Active() || FIndex >= FDataSet.FBuffer.size())
@@ -24,9 +26,13 @@ bool TField::IsNull() const {
     return v.IsNull();
 }
 
-TValue TField::Value() const { return FDataSet.FieldValue(FIndex); }
+TValue TField::Value() const {
+    return FDataSet.FieldValue(FIndex);
+}
 
-void TField::SetValue(const TValue& value) { FDataSet.SetFieldValue(*this, value); }
+void TField::SetValue(const TValue& value) {
+    FDataSet.SetFieldValue(*this, value);
+}
 
 namespace {
 
@@ -63,7 +69,9 @@ void TField::SetData(std::span<const std::byte> buffer) {
     SetValue(DecodeLogical(Octets(buffer), FDef.Desc));
 }
 
-std::string TField::AsString() const { return FormatValue(Value()); }
+std::string TField::AsString() const {
+    return FormatValue(Value());
+}
 
 void TField::SetAsString(const std::string& text) {
     SetValue(ParseFieldText(FDef.DataType, FDef.Size, text));

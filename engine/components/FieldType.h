@@ -39,8 +39,8 @@ TFieldType FieldTypeOf(const FLDDesc& desc);
 int FieldSizeOf(const FLDDesc& desc);
 
 // Bytes of a field's raw value in the record buffer form: strings take
-// 4 * size + 1 (size characters of UTF-8, zero-terminated), dates and times 4, logicals 2, timestamps and
-// floats 8, BCD 34; 0 for blobs, which have no raw value.
+// 4 * size + 1 (size characters of UTF-8, zero-terminated), dates and times 4, logicals 2,
+// timestamps and floats 8, BCD 34; 0 for blobs, which have no raw value.
 std::size_t FieldDataSize(TFieldType type, int size);
 
 bool IsBlobType(TFieldType type);

@@ -40,7 +40,9 @@ TQuery::TQuery() : TQuery(engine::Session()) {}
 
 TQuery::TQuery(TSession& session) : FSession(session) {}
 
-TQuery::~TQuery() { Close(); }
+TQuery::~TQuery() {
+    Close();
+}
 
 void TQuery::SetSQL(const std::vector<std::string>& lines) {
     CheckInactive();
@@ -89,8 +91,8 @@ TFieldDefs TQuery::InternalOpen() {
                 auto column = static_cast<std::size_t>(i);
                 auto first = std::find_if(FRows.begin(), FRows.end(),
                                           [&](const auto& r) { return !r[column].IsNull(); });
-                def.DataType = first == FRows.end() ? TFieldType::ftString
-                                                    : TypeByValue((*first)[column]);
+                def.DataType =
+                    first == FRows.end() ? TFieldType::ftString : TypeByValue((*first)[column]);
                 if (def.DataType == TFieldType::ftString)
                     for (const auto& r : FRows)
                         def.Size = std::max(def.Size, Utf8Length(r[column].AsText()));
@@ -104,7 +106,9 @@ TFieldDefs TQuery::InternalOpen() {
     });
 }
 
-void TQuery::InternalClose() { FRows.clear(); }
+void TQuery::InternalClose() {
+    FRows.clear();
+}
 
 void TQuery::InternalRead(std::size_t position, std::vector<TValue>& values) {
     values = FRows.at(position);

@@ -55,8 +55,7 @@ std::size_t TSession::CursorCount() const {
 }
 
 void TSession::Publish() {
-    TEngineState::Instance().SetSessionSettings(SessionNumber(), FLockWait, FNetDir,
-                                                FPrivateDir);
+    TEngineState::Instance().SetSessionSettings(SessionNumber(), FLockWait, FNetDir, FPrivateDir);
 }
 
 namespace {

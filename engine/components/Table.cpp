@@ -100,9 +100,13 @@ void TTable::SetIndexFieldNames(const std::string& names) {
     Resync();
 }
 
-hDBIDb TTable::DBHandle() const { return FCursor ? FDatabase.get() : nullptr; }
+hDBIDb TTable::DBHandle() const {
+    return FCursor ? FDatabase.get() : nullptr;
+}
 
-bool TTable::CanModify() const { return Active() && !FReadOnly; }
+bool TTable::CanModify() const {
+    return Active() && !FReadOnly;
+}
 
 std::string TTable::FilePath() const {
     if (FTableName.empty())
@@ -176,13 +180,17 @@ void TTable::InternalClose() {
     FKeyFields.clear();
 }
 
-std::size_t TTable::InternalRecordCount() { return FCursor ? FCursor->RecordCount() : 0; }
+std::size_t TTable::InternalRecordCount() {
+    return FCursor ? FCursor->RecordCount() : 0;
+}
 
 void TTable::InternalRead(std::size_t position, std::vector<TValue>& values) {
     FCursor->ReadRecord(static_cast<UINT32>(position), values);
 }
 
-TValue TTable::InternalReadBlob(const TValue& value) { return FCursor->ReadBlob(value); }
+TValue TTable::InternalReadBlob(const TValue& value) {
+    return FCursor->ReadBlob(value);
+}
 
 std::size_t TTable::InternalPost(bool inserting, std::size_t position,
                                  const std::vector<TValue>& values) {

@@ -94,8 +94,8 @@ std::vector<TPxRecordRef> TPxIndexReader::ChainOrder() const {
     // The header's count is only a hint: never more than the blocks can hold.
     const TPxHeader& h = FTable.Header();
     refs.reserve(std::min<std::uint64_t>(
-        h.NumRecords, static_cast<std::uint64_t>(FTable.Blocks().PhysicalBlocks()) *
-                          h.RecordsPerBlock()));
+        h.NumRecords,
+        static_cast<std::uint64_t>(FTable.Blocks().PhysicalBlocks()) * h.RecordsPerBlock()));
     TPxChainWalk walk(FTable.Blocks(), FTable.Header());
     std::vector<std::byte> buffer;
     TPxBlock block;

@@ -24,8 +24,7 @@ std::string IsoText(const TValue& v) {
 
 std::string ValueText(sqlite3_value* value) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value)))
-             : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
 }
 
 } // namespace

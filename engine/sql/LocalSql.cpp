@@ -21,9 +21,8 @@ bool IsSymbol(const TSqlToken& t, char c) {
 }
 
 bool EndsFromList(const TSqlToken& t) {
-    static const char* words[] = {"WHERE", "GROUP",     "HAVING",    "ORDER",
-                                  "LIMIT", "WINDOW",    "UNION",     "EXCEPT",
-                                  "INTERSECT", "RETURNING", "SELECT", "VALUES"};
+    static const char* words[] = {"WHERE", "GROUP",  "HAVING",    "ORDER",     "LIMIT",  "WINDOW",
+                                  "UNION", "EXCEPT", "INTERSECT", "RETURNING", "SELECT", "VALUES"};
     for (const char* w : words)
         if (IsWord(t, w))
             return true;
@@ -31,25 +30,15 @@ bool EndsFromList(const TSqlToken& t) {
 }
 
 bool IsReservedAfterTable(const TSqlToken& t) {
-    static const char* words[] = {"WHERE",  "GROUP",   "HAVING", "ORDER",   "LIMIT",
-                                  "WINDOW", "UNION",   "EXCEPT", "INTERSECT", "JOIN",
-                                  "INNER",  "LEFT",    "RIGHT",  "FULL",    "CROSS",
-                                  "NATURAL", "OUTER",  "ON",     "USING",   "INDEXED",
-                                  "NOT",    "RETURNING", "FROM", "SELECT",  "VALUES"};
+    static const char* words[] = {"WHERE",   "GROUP",     "HAVING", "ORDER",     "LIMIT",
+                                  "WINDOW",  "UNION",     "EXCEPT", "INTERSECT", "JOIN",
+                                  "INNER",   "LEFT",      "RIGHT",  "FULL",      "CROSS",
+                                  "NATURAL", "OUTER",     "ON",     "USING",     "INDEXED",
+                                  "NOT",     "RETURNING", "FROM",   "SELECT",    "VALUES"};
     for (const char* w : words)
         if (IsWord(t, w))
             return true;
     return false;
-}
-
-std::string QuoteIdentifier(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
 }
 
 struct TReplacement {
@@ -115,7 +104,10 @@ private:
         bool bare = first.Kind == TSqlTokenKind::Word || first.Kind == TSqlTokenKind::Number;
         bool quoted =
             first.Kind == TSqlTokenKind::Identifier || first.Kind == TSqlTokenKind::String;
-        if ((!bare && !quoted) || IsReservedAfterTable(first) || IsWord(first, "LATERAL"))
+        // A keyword starts a table name only with an extension (ORDER.DBF).
+        bool dotted = bare && Has(k + 2) && IsSymbol(Tok(k + 1), '.');
+        if ((!bare && !quoted) ||
+            (!dotted && (IsReservedAfterTable(first) || IsWord(first, "LATERAL"))))
             return k - 1;
         std::string name = first.Text;
         std::vector<std::string> parts{first.Text};
@@ -136,7 +128,7 @@ private:
         if (parts.size() == 2 && (UpperAscii(parts[0]) == "MAIN" || UpperAscii(parts[0]) == "TEMP"))
             return last;
 
-        std::string text = QuoteIdentifier(name);
+        std::string text = QuoteSqlIdentifier(name);
         bool aliased = false;
         if (Has(last + 1)) {
             const TSqlToken& next = Tok(last + 1);
@@ -146,7 +138,7 @@ private:
         }
         std::string base = BaseNameOf(FileNameOf(ReplaceBackslashes(name)));
         if (!aliased && !base.empty() && base != name)
-            text += " AS " + QuoteIdentifier(base);
+            text += " AS " + QuoteSqlIdentifier(base);
         FEdits.push_back({Tok(k).Begin, Tok(last).End, text});
         FNames.push_back(name);
         return last;
@@ -177,7 +169,26 @@ std::string ExistingFile(const std::string& path) {
 
 } // namespace
 
-TLocalSql TranslateLocalSql(std::string_view sql) { return TTranslator(sql).Run(); }
+TLocalSql TranslateLocalSql(std::string_view sql) {
+    return TTranslator(sql).Run();
+}
+
+std::string QuoteSqlIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+bool IsBlankSql(std::string_view sql) {
+    for (const TSqlToken& t : TokenizeSql(sql))
+        if (t.Kind != TSqlTokenKind::Blank && !IsSymbol(t, ';'))
+            return false;
+    return true;
+}
 
 std::string ResolveSqlTableName(const std::string& name, const std::string& directory) {
     if (name.empty() || name[0] == ':')

@@ -19,6 +19,12 @@ struct TLocalSql {
 // and DESC. Everything else is left as written.
 TLocalSql TranslateLocalSql(std::string_view sql);
 
+// A name as an SQL identifier: in double quotes, its own quotes doubled.
+std::string QuoteSqlIdentifier(const std::string& name);
+
+// True when the text holds nothing but blanks, comments and semicolons.
+bool IsBlankSql(std::string_view sql);
+
 // The table file a Local SQL table name stands for: the name (backslashes read
 // as '/') relative to `directory`, with its extension, or without one as the
 // ".DB" then the ".DBF" table of that name, matched case-insensitively.

@@ -28,30 +28,10 @@ int Authorize(void*, int action, const char*, const char*, const char*, const ch
     }
 }
 
-bool OnlyBlanks(const char* tail) {
-    // What is left after the statement: blanks, comments and semicolons only.
-    std::string rest = tail ? tail : "";
-    std::size_t i = 0;
-    while (i < rest.size()) {
-        char c = rest[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '\f' || c == '\v') {
-            ++i;
-        } else if (rest.compare(i, 2, "--") == 0) {
-            auto e = rest.find('\n', i);
-            i = e == std::string::npos ? rest.size() : e + 1;
-        } else if (rest.compare(i, 2, "/*") == 0) {
-            auto e = rest.find("*/", i + 2);
-            i = e == std::string::npos ? rest.size() : e + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-TSqlConnection::TSqlConnection(std::string workingDirectory) : FWorkDir(std::move(workingDirectory)) {
+TSqlConnection::TSqlConnection(std::string workingDirectory)
+    : FWorkDir(std::move(workingDirectory)) {
     int rc = sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = FDb ? sqlite3_errmsg(FDb) : "cannot open an SQL connection";
@@ -73,11 +53,12 @@ TSqlConnection::TSqlConnection(std::string workingDirectory) : FWorkDir(std::mov
     sqlite3_set_authorizer(FDb, Authorize, nullptr);
 }
 
-TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
+TSqlConnection::~TSqlConnection() {
+    sqlite3_close_v2(FDb);
+}
 
 void TSqlConnection::Throw(const std::string& context) const {
-    throw TEngineError(DBIERR_SQL, context.empty() ? std::string(sqlite3_errmsg(FDb))
-                                                   : context);
+    throw TEngineError(DBIERR_SQL, context.empty() ? std::string(sqlite3_errmsg(FDb)) : context);
 }
 
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const std::string& sql) {
@@ -91,7 +72,7 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const std::string& sql) {
             auto statement = std::make_unique<TSqlStatement>(FDb, stmt);
             if (!stmt)
                 throw TEngineError(DBIERR_SQL, "the query is empty");
-            if (!OnlyBlanks(tail))
+            if (tail && !IsBlankSql(tail))
                 throw TEngineError(DBIERR_SQL, "only one statement can be run at a time");
             if (!sqlite3_stmt_readonly(stmt))
                 throw TEngineError(DBIERR_SQL, "a query can only read tables");
@@ -122,9 +103,13 @@ TSqlStatement::TSqlStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(s
         FTypes.push_back(FieldTypeOfDecl(sqlite3_column_decltype(stmt, i)));
 }
 
-TSqlStatement::~TSqlStatement() { sqlite3_finalize(FStmt); }
+TSqlStatement::~TSqlStatement() {
+    sqlite3_finalize(FStmt);
+}
 
-int TSqlStatement::ColumnCount() const { return static_cast<int>(FTypes.size()); }
+int TSqlStatement::ColumnCount() const {
+    return static_cast<int>(FTypes.size());
+}
 
 std::string TSqlStatement::ColumnName(int column) const {
     const char* name = sqlite3_column_name(FStmt, column);

@@ -9,9 +9,13 @@ bool IsWordStart(char c) {
            (static_cast<unsigned char>(c) & 0x80);
 }
 
-bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool IsWordChar(char c) {
+    return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A quoted run from `i` (on the opening quote); a doubled closing quote
 // stands for itself. Returns the offset past the closing quote.

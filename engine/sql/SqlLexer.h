@@ -11,15 +11,15 @@ enum class TSqlTokenKind {
     Identifier, // "quoted", `quoted` or [quoted]
     String,     // 'quoted'
     Number,
-    Symbol,     // one punctuation character or operator
-    Blank,      // white space and comments
+    Symbol, // one punctuation character or operator
+    Blank,  // white space and comments
 };
 
 struct TSqlToken {
     TSqlTokenKind Kind;
     std::size_t Begin; // offset in the text
     std::size_t End;
-    std::string Text;  // the unquoted name for Identifier and String
+    std::string Text; // the unquoted name for Identifier and String
 };
 
 // Splits SQL text into tokens the way SQLite reads it, closely enough to find

@@ -4,18 +4,19 @@
 #include "engine/io/PathResolve.h"
 #include "engine/sql/TextValue.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace engine {
 
 namespace {
 
-std::string WithSize(const char* name, int size) { return std::string(name) + "(" + std::to_string(size) + ")"; }
+std::string WithSize(const char* name, int size) {
+    return std::string(name) + "(" + std::to_string(size) + ")";
+}
 
 struct TDeclName {
     const char* Name;
@@ -163,8 +164,8 @@ std::optional<TSqlColumnType> FieldTypeOfDecl(const char* declType) {
             std::string args = decl.substr(open + 1);
             auto comma = args.find(',');
             // BCD(precision,scale) sizes by its scale; the others by their one number.
-            t.Size = std::atoi(comma == std::string::npos ? args.c_str()
-                                                          : args.c_str() + comma + 1);
+            t.Size =
+                std::atoi(comma == std::string::npos ? args.c_str() : args.c_str() + comma + 1);
         }
         return t;
     }

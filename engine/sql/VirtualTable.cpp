@@ -2,14 +2,14 @@
 
 #include "engine/TableOpen.h"
 #include "engine/sql/KeySearch.h"
+#include "engine/sql/LocalSql.h"
 #include "engine/sql/SqlValue.h"
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -46,16 +46,6 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
     bool AtEnd() const { return UseList ? Index >= List.size() : Index >= Count; }
 };
 
-std::string Quote(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 int Fail(sqlite3_vtab* vtab, const char* message) {
     sqlite3_free(vtab->zErrMsg);
     vtab->zErrMsg = sqlite3_mprintf("%s", message);
@@ -84,7 +74,7 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
             if (!first)
                 ddl += ", ";
             first = false;
-            ddl += Quote(NameOf(d.szName)) + " " + SqlDeclType(d);
+            ddl += QuoteSqlIdentifier(NameOf(d.szName)) + " " + SqlDeclType(d);
         }
         ddl += ")";
         if (first)
@@ -99,7 +89,8 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
         sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
         auto table = std::make_unique<TVirtualTable>();
         table->Key = cursor->CurrentKeyFields();
-        if (!table->Key.empty() && TKeySearch::CanSearch(cursor->FieldDescs().at(table->Key[0] - 1u)))
+        if (!table->Key.empty() &&
+            TKeySearch::CanSearch(cursor->FieldDescs().at(table->Key[0] - 1u)))
             table->Search = std::make_unique<TKeySearch>(*cursor, table->Key[0]);
         table->Cursor = std::move(cursor);
         *out = table.release();
@@ -193,7 +184,9 @@ int Next(sqlite3_vtab_cursor* base) {
     return SQLITE_OK;
 }
 
-int Eof(sqlite3_vtab_cursor* base) { return static_cast<TVirtualCursor*>(base)->AtEnd() ? 1 : 0; }
+int Eof(sqlite3_vtab_cursor* base) {
+    return static_cast<TVirtualCursor*>(base)->AtEnd() ? 1 : 0;
+}
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = static_cast<TVirtualCursor*>(base);
@@ -240,7 +233,9 @@ const sqlite3_module kModule = MakeModule();
 
 } // namespace
 
-bool DeclaringTable() { return gDeclaring > 0; }
+bool DeclaringTable() {
+    return gDeclaring > 0;
+}
 
 int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path) {
     auto* aux = new std::string(path);

@@ -6,7 +6,6 @@
 #include "engine/components/DatabaseError.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -59,7 +58,9 @@ protected:
     bool InternalIsIndexField(int fieldNo) const override { return fieldNo == 1; }
 };
 
-std::vector<TValue> Row(int id, const char* name) { return {TValue::Int(id), TValue::Text(name)}; }
+std::vector<TValue> Row(int id, const char* name) {
+    return {TValue::Int(id), TValue::Text(name)};
+}
 
 void LogEvents(TMemoryDataSet& ds, std::vector<std::string>& log) {
     auto hook = [&log](TDataSetNotifyEvent& e, const char* name) {
@@ -106,9 +107,9 @@ TEST(DataSetStates, EventsOfEveryOperationComeInOrder) {
     ds.Close();
     EXPECT_EQ(ds.State(), TDataSetState::dsInactive);
 
-    Log want = {"BeforeOpen",   "AfterOpen",   "BeforeEdit",  "AfterEdit",    "BeforePost",
-                "write:modify", "AfterPost",   "BeforeInsert", "AfterInsert", "BeforeCancel",
-                "AfterCancel",  "BeforeDelete", "AfterDelete", "BeforeClose", "AfterClose"};
+    Log want = {"BeforeOpen",   "AfterOpen",    "BeforeEdit",   "AfterEdit",   "BeforePost",
+                "write:modify", "AfterPost",    "BeforeInsert", "AfterInsert", "BeforeCancel",
+                "AfterCancel",  "BeforeDelete", "AfterDelete",  "BeforeClose", "AfterClose"};
     EXPECT_EQ(log, want);
     EXPECT_EQ(ds.Rows.size(), 1u);
     EXPECT_EQ(ds.Rows[0][0].AsInt(), 2);
@@ -312,9 +313,9 @@ TEST(DataSourceNotifications, StateAndDataChangesReachTheSource) {
     ds.FieldByName("Name").SetAsString("x");
     ds.Post();
     ds.Close();
-    EXPECT_EQ(states, (std::vector<TDataSetState>{
-                          TDataSetState::dsBrowse, TDataSetState::dsEdit, TDataSetState::dsBrowse,
-                          TDataSetState::dsInactive}));
+    EXPECT_EQ(states,
+              (std::vector<TDataSetState>{TDataSetState::dsBrowse, TDataSetState::dsEdit,
+                                          TDataSetState::dsBrowse, TDataSetState::dsInactive}));
     EXPECT_EQ(changes, (std::vector<std::string>{"record", "record", "record", "Name", "record"}));
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(source.State(), TDataSetState::dsInactive);

@@ -2,14 +2,15 @@
 
 #include "engine/EngineState.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace comptest {
 
-inline std::filesystem::path Fixtures() { return std::filesystem::path(MORKALINE_FIXTURES); }
+inline std::filesystem::path Fixtures() {
+    return std::filesystem::path(MORKALINE_FIXTURES);
+}
 
 inline std::string Paradox(const std::string& relative) {
     return (Fixtures() / "paradox" / relative).generic_string();

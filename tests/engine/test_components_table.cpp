@@ -6,10 +6,9 @@
 #include "engine/components/Table.h"
 #include "test_components_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -152,13 +151,12 @@ TEST_F(TableFixture, ReadOnlyRefusesEditAndEmptyTablesInsert) {
 
 TEST_F(TableFixture, PostEitherWritesOrKeepsTheEditPending) {
     // Work on a copy: a driver that can write will change it.
-    auto dir = std::filesystem::temp_directory_path() /
-               ("morkaline-h7-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("morkaline-h7-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    for (const char* f : {"leonhad-paradoxdriver/db/ORDERS.DB", "leonhad-paradoxdriver/db/ORDERS.PX",
-                          "celebithil-rparadox/empty.db"})
-        std::filesystem::copy_file(comptest::Paradox(f),
-                                   dir / std::filesystem::path(f).filename(),
+    for (const char* f : {"leonhad-paradoxdriver/db/ORDERS.DB",
+                          "leonhad-paradoxdriver/db/ORDERS.PX", "celebithil-rparadox/empty.db"})
+        std::filesystem::copy_file(comptest::Paradox(f), dir / std::filesystem::path(f).filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     {
         TTable empty;

@@ -128,13 +128,13 @@ UINT16 LevelOfVersion(int version) {
     return 7;
 }
 
-struct TFieldSpec {
+struct TNativeField {
     char Letter;
     int Size;
 };
 
-std::vector<TFieldSpec> ParseTypes(const std::string& types) {
-    std::vector<TFieldSpec> out;
+std::vector<TNativeField> ParseTypes(const std::string& types) {
+    std::vector<TNativeField> out;
     std::istringstream in(types);
     std::string item;
     while (in >> item)
@@ -149,7 +149,7 @@ struct TExpectedField {
     UINT16 Len;
 };
 
-TExpectedField Expected(const TFieldSpec& f) {
+TExpectedField Expected(const TNativeField& f) {
     auto n = static_cast<INT16>(f.Size);
     auto len = static_cast<UINT16>(f.Size);
     switch (f.Letter) {
@@ -222,12 +222,12 @@ TEST_P(TFixtureTables, OpensWithTheDecodedStructure) {
 
     std::vector<FLDDesc> fields(p.iFields);
     ASSERT_EQ(DbiGetFieldDescs(cur, fields.data()), DBIERR_NONE);
-    auto specs = ParseTypes(c.Types);
-    ASSERT_EQ(specs.size(), fields.size());
+    auto natives = ParseTypes(c.Types);
+    ASSERT_EQ(natives.size(), fields.size());
     UINT16 offset = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         SCOPED_TRACE("field " + std::to_string(i + 1) + " " + NameOf(fields[i].szName));
-        TExpectedField e = Expected(specs[i]);
+        TExpectedField e = Expected(natives[i]);
         EXPECT_EQ(fields[i].iFldNum, i + 1);
         EXPECT_EQ(fields[i].iFldType, e.Type);
         EXPECT_EQ(fields[i].iSubType, e.SubType);
@@ -239,7 +239,7 @@ TEST_P(TFixtureTables, OpensWithTheDecodedStructure) {
     }
     EXPECT_EQ(p.iRecSize, offset);
     int physical = 0;
-    for (const auto& f : specs)
+    for (const auto& f : natives)
         physical += f.Letter == '#' ? 17 : f.Size;
     EXPECT_EQ(physical, c.RecordSize) << "the case's field list does not add up";
 

@@ -8,9 +8,8 @@
 #include "test_components_support.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -43,8 +42,8 @@ std::string QueryPlan(const std::string& sql) {
     auto s = c.Prepare("EXPLAIN QUERY PLAN " + sql);
     std::string plan;
     while (s->Step())
-        plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s->Handle(), 3))) +
-                "\n";
+        plan +=
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(s->Handle(), 3))) + "\n";
     return plan;
 }
 
@@ -142,8 +141,10 @@ TEST_F(SqlQuery, KeyEqualityUsesThePrimaryIndex) {
         const char* Keyed;
         const char* Scanned;
     } cases[] = {
-        {"FROM 'geog/County.DB' WHERE CountyID = 5", "FROM 'geog/County.DB' WHERE CountyID + 0 = 5"},
-        {"FROM 'geog/County.DB' WHERE CountyID = '5'", "FROM 'geog/County.DB' WHERE CountyID + 0 = 5"},
+        {"FROM 'geog/County.DB' WHERE CountyID = 5",
+         "FROM 'geog/County.DB' WHERE CountyID + 0 = 5"},
+        {"FROM 'geog/County.DB' WHERE CountyID = '5'",
+         "FROM 'geog/County.DB' WHERE CountyID + 0 = 5"},
         {"FROM 'geog/County.DB' WHERE CountyID IN (1, 2, 3000, 99999)",
          "FROM 'geog/County.DB' WHERE CountyID + 0 IN (1, 2, 3000, 99999)"},
         {"FROM 'geog/County.DB' WHERE CountyID = 5.5", "FROM 'geog/County.DB' WHERE 0"},

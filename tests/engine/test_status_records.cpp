@@ -9,10 +9,9 @@
 #include "engine/components/Table.h"
 #include "test_components_support.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
@@ -41,9 +40,8 @@ TEST(StatusRecords, VersionIsThisBuild) {
     EXPECT_EQ(v.iIntfLevel, kDbiInterfaceLevel);
     EXPECT_EQ(FormatDate(v.dateVer), EngineBuildDate());
     EXPECT_EQ(FormatTime(v.timeVer), EngineBuildTime());
-    EXPECT_EQ(NameOf(v.szVersion),
-              std::to_string(kEngineVersionMajor) + "." + std::to_string(kEngineVersionMinor) +
-                  ".0.0");
+    EXPECT_EQ(NameOf(v.szVersion), std::to_string(kEngineVersionMajor) + "." +
+                                       std::to_string(kEngineVersionMinor) + ".0.0");
 }
 
 TEST(StatusRecords, ConfigurationComesFromTheSettingsFile) {

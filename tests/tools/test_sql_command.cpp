@@ -3,9 +3,8 @@
 #include "tools/morkaline-db/Commands.h"
 #include "tools/morkaline-db/SqlCommand.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,9 +76,10 @@ TEST(StatusCommand, ReportsTheFiveRecordsUnderTheirNames) {
     std::string json = out.str();
     for (const char* member :
          {"\"SYSVersion\":{\"iVersion\":", "\"iIntfLevel\":", "\"dateVer\":", "\"szVersion\":\"",
-          "\"SYSConfig\":{\"bLocalShare\":false", "\"szIniFile\":\"", "\"SYSInfo\":{\"iBufferSpace\":",
-          "\"iCursors\":", "\"CLIENTInfo\":{\"szName\":\"", "\"szWorkDir\":\"",
-          "\"SESInfo\":{\"iSession\":1,\"szName\":\"Default\"", "\"iLockWait\":"})
+          "\"SYSConfig\":{\"bLocalShare\":false", "\"szIniFile\":\"",
+          "\"SYSInfo\":{\"iBufferSpace\":", "\"iCursors\":", "\"CLIENTInfo\":{\"szName\":\"",
+          "\"szWorkDir\":\"", "\"SESInfo\":{\"iSession\":1,\"szName\":\"Default\"",
+          "\"iLockWait\":"})
         EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
     EXPECT_EQ(json.back(), '\n');
 

@@ -1,11 +1,14 @@
 #include "tools/morkaline-db/Commands.h"
+#include "tools/morkaline-db/SqlCommand.h"
 
 namespace morkalinedb {
 
 namespace {
 
 constexpr const char* Usage = "usage: morkaline-db info [--json] TABLE...\n"
-                              "       morkaline-db dump TABLE\n";
+                              "       morkaline-db dump TABLE\n"
+                              "       morkaline-db sql [--dir DIR] \"SELECT ...\"\n"
+                              "       morkaline-db status [--json]\n";
 
 } // namespace
 
@@ -20,6 +23,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunInfoCommand(rest, out, err);
     if (command == "dump")
         return RunDumpCommand(rest, out, err);
+    if (command == "sql")
+        return RunSqlCommand(rest, out, err);
+    if (command == "status")
+        return RunStatusCommand(rest, out, err);
     if (command == "--help" || command == "-h" || command == "help") {
         out << Usage;
         return ExitOk;

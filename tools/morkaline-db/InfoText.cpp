@@ -97,6 +97,7 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
     out << "  Driver: " << NameOf(p.szTableType) << ", level " << p.iTblLevel << "\n";
     out << "  Code page: " << p.iCodePage << ", language driver: " << NameOf(p.szLangDriver)
         << "\n";
+    out << "  Records: " << s.RecordCount << "\n";
     out << "  Fields: " << p.iFields << ", record size " << p.iRecSize << " (buffer "
         << p.iRecBufSize << "), block size " << p.iBlockSize << " KB\n";
     out << "  Indexes: " << p.iIndexes << ", index in use: " << YesNo(p.bIndexed) << ", key size "

@@ -31,7 +31,9 @@ struct TRecord {
 TMember Number(const char* name, std::int64_t v, std::string note = {}) {
     return {TMember::TKind::Number, name, v, {}, std::move(note)};
 }
-TMember Flag(const char* name, BOOL16 v) { return {TMember::TKind::Flag, name, v ? 1 : 0, {}, {}}; }
+TMember Flag(const char* name, BOOL16 v) {
+    return {TMember::TKind::Flag, name, v ? 1 : 0, {}, {}};
+}
 template <std::size_t N> TMember Text(const char* name, const char (&v)[N]) {
     return {TMember::TKind::Text, name, 0, NameOf(v), {}};
 }
@@ -51,19 +53,20 @@ std::vector<TRecord> CollectStatus() {
     SYSConfig cfg{};
     r = {"SYSConfig", {}};
     if (DbiGetSysConfig(cfg) == DBIERR_NONE)
-        r.Members = {{Flag("bLocalShare", cfg.bLocalShare), Number("iNetProtocol", cfg.iNetProtocol),
-                      Flag("bNetShare", cfg.bNetShare), Text("szNetType", cfg.szNetType),
-                      Text("szUserName", cfg.szUserName), Text("szIniFile", cfg.szIniFile),
-                      Text("szLangDriver", cfg.szLangDriver)}};
+        r.Members = {{Flag("bLocalShare", cfg.bLocalShare),
+                      Number("iNetProtocol", cfg.iNetProtocol), Flag("bNetShare", cfg.bNetShare),
+                      Text("szNetType", cfg.szNetType), Text("szUserName", cfg.szUserName),
+                      Text("szIniFile", cfg.szIniFile), Text("szLangDriver", cfg.szLangDriver)}};
     records.push_back(r);
 
     SYSInfo info{};
     r = {"SYSInfo", {}};
     if (DbiGetSysInfo(info) == DBIERR_NONE)
         r.Members = {{Number("iBufferSpace", info.iBufferSpace, "KB"),
-                      Number("iHeapSpace", info.iHeapSpace, "KB"), Number("iDrivers", info.iDrivers),
-                      Number("iClients", info.iClients), Number("iSessions", info.iSessions),
-                      Number("iDatabases", info.iDatabases), Number("iCursors", info.iCursors)}};
+                      Number("iHeapSpace", info.iHeapSpace, "KB"),
+                      Number("iDrivers", info.iDrivers), Number("iClients", info.iClients),
+                      Number("iSessions", info.iSessions), Number("iDatabases", info.iDatabases),
+                      Number("iCursors", info.iCursors)}};
     records.push_back(r);
 
     CLIENTInfo client{};

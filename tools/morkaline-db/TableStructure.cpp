@@ -63,6 +63,11 @@ bool ReadTableStructure(hDBICur cursor, const std::string& path, TTableStructure
             break;
         s.RefInts.push_back(d);
     }
+    if (DBIResult rc = DbiGetRecordCount(cursor, s.RecordCount)) {
+        err << "morkaline-db: " << path << ": cannot count the records (engine error " << rc
+            << ")\n";
+        return false;
+    }
     out = std::move(s);
     return true;
 }

@@ -20,6 +20,7 @@ struct TTableStructure {
     std::vector<engine::IDXDesc> Indexes;                      // 1..iIndexes
     std::vector<engine::VCHKDesc> ValChecks;
     std::vector<engine::RINTDesc> RefInts;
+    engine::UINT32 RecordCount = 0;
 };
 
 // Closes its cursor when it goes.
