@@ -163,6 +163,12 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(Exit1, &TMapForm::Exit1Click);
     ConnectCommand(About2, &TMapForm::About2Click);
     ConnectCommand(Contents1, &TMapForm::Contents1Click);
+    ConnectCommand(New1, &TMapForm::New1Click);
+    ConnectCommand(ViewFieldTypes, &TMapForm::ViewFieldTypesClick);
+    ConnectCommand(CrossPoints, &TMapForm::CrossPointsClick);
+    ConnectCommand(SnapToGrid, &TMapForm::SnapToGridClick);
+    ConnectCommand(ShowGrid, &TMapForm::ShowGridClick);
+    MainPaintBox->OnPaint = [this](QObject* Sender) { MainPaintBoxPaint(Sender); };
 }
 
 // Only a resize in the normal state keeps the bounds: a move alone does not.
@@ -180,8 +186,14 @@ void TMapForm::resizeEvent(QResizeEvent* Event) {
     FormResize();
 }
 
-// The question whether a changed map may be given up comes before this.
+// A changed map is given up only when the close question allows it.
 void TMapForm::closeEvent(QCloseEvent* Event) {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (!CanClose) {
+        Event->ignore();
+        return;
+    }
     Event->accept();
     FormClose();
 }

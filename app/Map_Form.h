@@ -5,8 +5,12 @@
 #include <QMultiHash>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
+
+#include "engine/components/Table.h"
 
 class QAction;
 class QMenu;
@@ -127,6 +131,34 @@ public:
     void PrinterPropertiesOptionsClick();
     void Zoom111Click();
 
+    // The map surface, its grid and the zoom.
+    void MainPaintBoxPaint(QObject* Sender);
+    void Zoom141Click();
+    void Zoom411Click();
+    // Re-measures every box for NewZoom and re-places it from its map position.
+    void RescaleMap(double OldZoom, double NewZoom);
+    void ViewFieldTypesClick();
+    void CrossPointsClick();
+    void SnapToGridClick();
+    void ShowGridClick();
+    int SnapX() const { return FSnapX; }
+    int SnapY() const { return FSnapY; }
+
+    // Inserting tables. LoadTableBox throws engine::EDatabaseError when the
+    // table cannot be read; it returns nullptr for a table already on the map.
+    void Table2Click();
+    std::optional<QList<TTablePaint*>> InsertTables(QStringList& Names);
+    TTablePaint* LoadTableBox(const QString& Name, int& X, int& Y, QStringList& Refs);
+    // Through which tables are opened; it stays open until the next one.
+    engine::TTable Table1;
+
+    // Map documents.
+    void New1Click();
+    void SaveMap1Click();
+    // CanClose: the map may be given up (it was saved, or the user let it go).
+    void FormCloseQuery(bool& CanClose);
+    bool SaveDone() const { return FSaveDone; }
+
     // Runs Handler for a menu item and for every twin of it: the pop-up item
     // and the tool button that give the same command.
     void ConnectCommand(QAction* Item, void (TMapForm::*Handler)());
@@ -172,6 +204,10 @@ private:
     bool IsTableBox(const platform::TControl* Control) const;
     void BuildStatusPanels(bool WithProgress);
     void DrawProgressPanel(platform::TCanvas& Canvas, const platform::TRect& Rect) const;
+    void ZoomTo(QAction* Item, double Factor);
+    void DrawGrid(platform::TCanvas& Canvas) const;
+    void ToggleViewOption(QAction* Item);
+    void ResetMouseState();
 
     QString FSettingsFile;
     std::unique_ptr<platform::TImageCanvas> FCanvas;
@@ -207,6 +243,7 @@ private:
     QRect FGroupBounds;
     int FSnapX = 8;
     int FSnapY = 8;
+    bool FSaveDone = false;
 };
 
 // The program's main window, created first at start-up.

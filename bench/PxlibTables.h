@@ -83,32 +83,32 @@ inline std::filesystem::path CacheFolder() {
 
 namespace detail {
 
-struct TFieldSpec {
+struct TFieldDef {
     const char* Name;
     char Type;
     int Length;
 };
 
-inline pxdoc_t* Create(const std::string& path, const std::vector<TFieldSpec>& specs,
+inline pxdoc_t* Create(const std::string& path, const std::vector<TFieldDef>& columns,
                        int primaryKeys, int fileType = -1) {
     pxdoc_t* doc = PX_new();
     if (!doc)
         throw std::runtime_error("pxlib: PX_new failed");
     // pxlib takes the field list over and frees it with its own allocator.
-    auto* fields =
-        static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * specs.size(), "bench fields"));
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const std::size_t n = std::strlen(specs[i].Name) + 1;
+    auto* fields = static_cast<pxfield_t*>(
+        doc->malloc(doc, sizeof(pxfield_t) * columns.size(), "bench fields"));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::size_t n = std::strlen(columns[i].Name) + 1;
         fields[i].px_fname = static_cast<char*>(doc->malloc(doc, n, "bench field name"));
-        std::memcpy(fields[i].px_fname, specs[i].Name, n);
-        fields[i].px_ftype = specs[i].Type;
-        fields[i].px_flen = specs[i].Length;
+        std::memcpy(fields[i].px_fname, columns[i].Name, n);
+        fields[i].px_ftype = columns[i].Type;
+        fields[i].px_flen = columns[i].Length;
         fields[i].px_fdc = 0;
     }
     const int type = fileType >= 0 ? fileType
                      : primaryKeys ? pxfFileTypIndexDB
                                    : pxfFileTypNonIndexDB;
-    if (PX_create_file(doc, fields, static_cast<int>(specs.size()), path.c_str(), type) < 0) {
+    if (PX_create_file(doc, fields, static_cast<int>(columns.size()), path.c_str(), type) < 0) {
         PX_delete(doc);
         throw std::runtime_error("pxlib: cannot create " + path);
     }

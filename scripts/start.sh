@@ -10,5 +10,5 @@ if cmake --build --preset default --target morkaline-samples >/dev/null 2>&1 \
    && [ -x build/default/samples/morkaline-samples ] && [ ! -d samples/db ]; then
   build/default/samples/morkaline-samples samples/db
 fi
-cd "$root/samples"
+cd "$root/samples/db" 2>/dev/null || cd "$root/samples"
 exec "$root/build/default/app/morkaline" "$@"

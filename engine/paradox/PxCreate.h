@@ -48,7 +48,9 @@ std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::str
 void CreatePxTable(const std::string& path, const TPxTableSpec& spec);
 
 // The same from another table's header: same fields, level, block size,
-// code page and key; counts and chain reset. For copying a table.
-void CreatePxTableLike(const std::string& path, const TPxHeader& source);
+// code page and key; counts and chain reset. For copying a table; the .PX
+// header is copied from `pxTemplate` when given.
+void CreatePxTableLike(const std::string& path, const TPxHeader& source,
+                       const std::vector<std::byte>* pxTemplate = nullptr);
 
 } // namespace engine::paradox

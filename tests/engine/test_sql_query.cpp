@@ -4,9 +4,12 @@
 #include "engine/components/DatabaseError.h"
 #include "engine/components/Query.h"
 #include "engine/components/Table.h"
+#include "engine/io/PathResolve.h"
+#include "engine/sql/LocalSql.h"
 #include "engine/sql/SqlConnection.h"
 #include "test_components_support.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
@@ -216,4 +219,41 @@ TEST_F(SqlQuery, FailuresAreClearDatabaseErrors) {
     for (const auto& c : cases)
         EXPECT_NE(ErrorOf(c.Sql).find(c.Message), std::string::npos)
             << c.Sql << " gave: " << ErrorOf(c.Sql);
+}
+
+TEST_F(SqlQuery, EveryFixtureTableReadsInFullOrFailsCleanly) {
+    // Damaged and protected tables must give an error, never a crash; the
+    // others give as many rows as the cursor counts, every column read.
+    int read = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(comptest::Fixtures() / "paradox")) {
+        if (UpperAscii(entry.path().extension().string()) != ".DB")
+            continue;
+        std::string path = entry.path().generic_string();
+        std::optional<std::size_t> count;
+        try {
+            TTable t;
+            t.SetTableName(path);
+            t.SetReadOnly(true);
+            t.Open();
+            count = t.RecordCount();
+        } catch (const EDatabaseError&) {
+        }
+        try {
+            TSqlConnection c("/");
+            auto s = c.Prepare("SELECT * FROM " + QuoteSqlIdentifier(path));
+            std::vector<TValue> row;
+            std::size_t rows = 0;
+            while (s->Step()) {
+                s->ReadRow(row);
+                ++rows;
+            }
+            ASSERT_TRUE(count.has_value()) << path << " reads by SQL but not as a table";
+            EXPECT_EQ(rows, *count) << path;
+            ++read;
+        } catch (const TEngineError& e) {
+            EXPECT_GT(std::string(e.what()).size(), 0u) << path;
+        }
+    }
+    EXPECT_GT(read, 40);
 }

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/Dbi.h"
+#include "platform/CanvasTypes.h"
+#include "platform/GraphicControl.h"
+
+#include <QList>
+#include <QString>
+#include <vector>
+
+class TLinkPaint;
+class TMapHost;
+
+namespace platform {
+class TCanvas;
+class TScrollBox;
+} // namespace platform
+
+// Bits of a field entry's flag word (the first spare word of its descriptor).
+enum : engine::UINT16 {
+    ffKey = 1,       // the field belongs to the table's key
+    ffIndexed = 2,   // it has an index that is not the primary one
+    ffUnique = 4,    // that index is unique
+    ffAscending = 8, // that index is ascending
+};
+
+// One field of a box, as the engine reported it.
+struct TFieldEntry {
+    engine::FLDDesc Desc{};
+    QString TypeCode;
+    QString SizeText;
+
+    engine::UINT16 Flags() const { return Desc.iUnUsed[0]; }
+    QString Name() const;
+};
+
+// One table on the map: a titled box listing the fields, with a bracket column at its
+// sides for each referential-integrity constraint (master side left, dependent side right).
+class TTablePaint : public platform::TGraphicControl {
+public:
+    TTablePaint(TMapHost& AHost, const engine::CURProps& CursorProps,
+                platform::TScrollBox* AParent);
+    ~TTablePaint() override;
+
+    TMapHost& Host() const { return FHost; }
+
+    // The descriptor's flag word must already be set; both re-size the box.
+    int AddField(const engine::FLDDesc& Descriptor);
+    int AddRefIntegrity(const engine::RINTDesc& Descriptor);
+    const TFieldEntry& FieldEntry(int Index) const { return FFields.at(static_cast<size_t>(Index)); }
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    QString Title() const;
+
+    // Measures in the map font at MapFontSize, which each applies to Canvas first.
+    int ContentWidth(platform::TCanvas& Canvas);
+    int TypeColumnWidth(platform::TCanvas& Canvas);
+    int FieldsHeight(platform::TCanvas& Canvas) const;
+
+    // Sizes the box and its margins for NewZoom and sets the units for it.
+    void ApplyZoom(double OldZoom, double NewZoom);
+
+    // The logical position and size: while this box alone is dragged they run ahead of the
+    // control, which stays where the press found it.
+    int GetLeft() const;
+    int GetTop() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    void SetLeft(int V);
+    void SetTop(int V);
+    void SetWidth(int V);
+    void SetHeight(int V);
+    void SetBounds(int L, int T, int W, int H) override;
+
+    void Paint() override;
+    void DrawFieldLine(platform::TCanvas& Canvas, int DX, const platform::TRect& TextRect,
+                       int Index, int DY);
+    // Middle of row K (0 the title, else a field number) at the body's left or right edge,
+    // in box coordinates: where links and brackets meet the box.
+    platform::TPoint LeftAttachPoint(int K) const;
+    platform::TPoint RightAttachPoint(int K) const;
+    // A notched head with its tip at (X, Y), pointing left, filled with the brush.
+    void DrawArrowHead(platform::TCanvas& Canvas, int X, int Y) const;
+
+    // State the map's other routines read and set.
+    TLinkPaint* FLinkHit = nullptr;
+    bool FPaintEnabled = true;
+    int FLeftMargin = 0;
+    int FRightMargin = 0;
+    int FDragLeft = 0;
+    int FDragTop = 0;
+    int FBoundsLeft = 0;
+    int FBoundsTop = 0;
+    int FBoundsWidth = 0;
+    int FBoundsHeight = 0;
+    bool FLinksShown = false;
+    int FDragX = 0;
+    int FDragY = 0;
+    QString FTableKey;
+    QString FTableFile;
+    std::vector<TFieldEntry> FFields;
+    std::vector<engine::RINTDesc> FRefIntegrities;
+    QList<TLinkPaint*> FLinksAsDependent;
+    QList<TLinkPaint*> FLinksAsMaster;
+    int FFindIndex = -1;
+    engine::CURProps FCursorProps{};
+    bool FDragging = false;
+    int FMapX = 0;
+    int FMapY = 0;
+
+protected:
+    void ParentScrolled(int DX, int DY) override;
+
+private:
+    // Width and height from the measures, as adding a field or a constraint leaves them.
+    void Resize();
+    // Everything the normal drawing and the drag outline share: separators, type column
+    // and brackets, offset by (X0, Y0). H is the height to draw down to.
+    void DrawRowLines(platform::TCanvas& Canvas, int X0, int Y0);
+    void DrawBrackets(platform::TCanvas& Canvas, int X0, int Y0, platform::TColor Fill,
+                      bool CrossPoints);
+    void DrawBody(platform::TCanvas& Canvas);
+    void DrawDragOutline();
+
+    TMapHost& FHost;
+};

@@ -1,0 +1,264 @@
+#include "engine/dbase/DbfFields.h"
+
+#include "engine/dbase/DbfCodePage.h"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace engine::dbase {
+
+TDbfTypeMap MapDbfType(char type) {
+    switch (type) {
+    case 'C':
+        return {fldDBCHAR, fldZSTRING, 0};
+    case 'N':
+        return {fldDBNUM, fldFLOAT, 0};
+    case 'F':
+        return {fldDBFLOAT, fldFLOAT, 0};
+    case 'D':
+        return {fldDBDATE, fldDATE, 0};
+    case 'L':
+        return {fldDBBOOL, fldBOOL, 0};
+    case 'M':
+        return {fldDBMEMO, fldBLOB, fldstMEMO};
+    case 'B':
+        return {fldDBBINARY, fldBLOB, fldstBINARY};
+    case 'G':
+        return {fldDBOLEBLOB, fldBLOB, fldstDBSOLEOBJ};
+    case 'I':
+        return {fldDBLONG, fldINT32, 0};
+    case '+':
+        return {fldDBAUTOINC, fldINT32, fldstAUTOINC};
+    case 'O':
+        return {fldDBDOUBLE, fldFLOAT, 0};
+    case '@':
+        return {fldDBDATETIME, fldTIMESTAMP, 0};
+    default:
+        return {};
+    }
+}
+
+bool IsMemoType(char type) {
+    return type == 'M' || type == 'B' || type == 'G';
+}
+
+FLDDesc DbfFieldDesc(const TDbfFieldInfo& field, UINT16 logicalOffset) {
+    const TDbfTypeMap map = MapDbfType(field.Type);
+    FLDDesc d{};
+    d.iFldNum = field.Number;
+    CopyName(d.szName, field.Name);
+    d.iFldType = map.Logical;
+    d.iSubType = map.SubType;
+    switch (map.Logical) {
+    case fldZSTRING:
+        d.iUnits1 = field.Length;
+        d.iLen = static_cast<UINT16>(field.Length + 1);
+        break;
+    case fldFLOAT:
+        if (field.Type != 'O') {
+            d.iUnits1 = field.Length;
+            d.iUnits2 = field.Decimals;
+        }
+        d.iLen = 8;
+        break;
+    case fldDATE:
+    case fldINT32:
+        d.iLen = 4;
+        break;
+    case fldBOOL:
+        d.iLen = 2;
+        break;
+    case fldTIMESTAMP:
+        d.iLen = 8;
+        break;
+    default: // blobs keep the slot of their block number
+        d.iLen = field.Length;
+        break;
+    }
+    d.iOffset = logicalOffset;
+    d.efldvVchk = fldvNOCHECKS;
+    d.efldrRights = fldrREADWRITE;
+    return d;
+}
+
+std::int32_t DbfDayNumber(int year, int month, int day) {
+    static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > MonthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return 0;
+    // Days before the year, then before the month, counted from 1 Jan 0001.
+    const int y = year - 1;
+    std::int32_t days = y * 365 + y / 4 - y / 100 + y / 400;
+    for (int m = 1; m < month; ++m)
+        days += MonthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    return days + day;
+}
+
+namespace {
+
+std::string_view Chars(std::span<const std::byte> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool AllZero(std::span<const std::byte> bytes) {
+    for (auto b : bytes)
+        if (b != std::byte{0})
+            return false;
+    return true;
+}
+
+std::uint64_t BigEndian(std::span<const std::byte> bytes) {
+    std::uint64_t v = 0;
+    for (auto b : bytes)
+        v = (v << 8) | static_cast<std::uint8_t>(b);
+    return v;
+}
+
+void DecodeNumber(std::string_view s, TValue& out) {
+    s = Trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double d = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    // Overflow marks ("*****") and other text read as no value.
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        out.SetNull();
+    else
+        out.SetFloat(d);
+}
+
+void DecodeDate(std::string_view s, TValue& out) {
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto [end, ec] = std::from_chars(s.data() + at, s.data() + at + widths[i], parts[i]);
+        if (ec != std::errc() || end != s.data() + at + widths[i]) {
+            out.SetNull();
+            return;
+        }
+        at += static_cast<std::size_t>(widths[i]);
+    }
+    const std::int32_t day = DbfDayNumber(parts[0], parts[1], parts[2]);
+    if (day == 0)
+        out.SetNull();
+    else
+        out.SetDate(day);
+}
+
+void DecodeLogical(char c, TValue& out) {
+    switch (c) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+        out.SetBool(true);
+        break;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+        out.SetBool(false);
+        break;
+    default: // '?' and blank: not set
+        out.SetNull();
+        break;
+    }
+}
+
+void DecodeMemoPointer(std::string_view s, char type, TValue& out) {
+    s = Trimmed(s);
+    std::uint32_t block = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), block);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || block == 0) {
+        out.SetNull();
+        return;
+    }
+    TBlobRef ref;
+    ref.Kind = type == 'M' ? TBlobKind::Memo : type == 'B' ? TBlobKind::Binary : TBlobKind::Ole;
+    ref.Pointer = block;
+    out.SetBlob(ref);
+}
+
+} // namespace
+
+void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& field,
+                    const TDbfText& text, TValue& out) {
+    const auto bytes = record.subspan(field.Offset, field.Length);
+    switch (field.Type) {
+    case 'C': {
+        std::size_t n = bytes.size();
+        while (n > 0 && (bytes[n - 1] == std::byte{' '} || bytes[n - 1] == std::byte{0}))
+            --n;
+        if (n == 0) {
+            out.SetNull();
+            return;
+        }
+        std::string& s = out.TextBuffer();
+        s.clear();
+        text.Append(s, bytes.first(n));
+        return;
+    }
+    case 'N':
+    case 'F':
+        DecodeNumber(Chars(bytes), out);
+        return;
+    case 'D':
+        DecodeDate(Chars(bytes), out);
+        return;
+    case 'L':
+        DecodeLogical(static_cast<char>(bytes[0]), out);
+        return;
+    case 'M':
+    case 'B':
+    case 'G':
+        DecodeMemoPointer(Chars(bytes), field.Type, out);
+        return;
+    case 'I':
+    case '+':
+        if (AllZero(bytes))
+            out.SetNull();
+        else // big-endian with the sign bit flipped, so that bytes sort as numbers
+            out.SetInt(static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(BigEndian(bytes)) ^ 0x80000000u));
+        return;
+    case 'O': {
+        if (AllZero(bytes)) {
+            out.SetNull();
+            return;
+        }
+        // Order-preserving: positive values have the sign bit set, negative
+        // ones are stored inverted.
+        std::uint64_t bits = BigEndian(bytes);
+        bits = (bits & 0x8000000000000000ull) ? bits ^ 0x8000000000000000ull : ~bits;
+        out.SetFloat(std::bit_cast<double>(bits));
+        return;
+    }
+    case '@': {
+        if (AllZero(bytes)) {
+            out.SetNull();
+            return;
+        }
+        // Milliseconds on the day-number scale, as a big-endian double.
+        out.SetTimestamp(std::bit_cast<double>(BigEndian(bytes)));
+        return;
+    }
+    default:
+        out.SetNull();
+        return;
+    }
+}
+
+} // namespace engine::dbase

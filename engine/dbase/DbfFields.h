@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Dbi.h"
+#include "engine/Value.h"
+#include "engine/dbase/DbfHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace engine::dbase {
+
+class TDbfText;
+
+struct TDbfTypeMap {
+    UINT16 Physical = fldUNKNOWN;
+    UINT16 Logical = fldUNKNOWN;
+    UINT16 SubType = 0;
+};
+
+TDbfTypeMap MapDbfType(char type);
+bool IsMemoType(char type); // M, B, G: a block number into the .DBT
+// The field under xltFIELD; `logicalOffset` is its place in the logical record.
+FLDDesc DbfFieldDesc(const TDbfFieldInfo& field, UINT16 logicalOffset);
+
+// Day number (1 Jan 0001 = 1) of a proleptic Gregorian date; 0 when the date
+// does not exist.
+std::int32_t DbfDayNumber(int year, int month, int day);
+
+// Decodes one field of a record (the record's bytes from the delete flag on).
+// Blank values are Null. Memo-type fields come back as a blob handle whose
+// Pointer is the block number and whose Length is not yet known (0); the
+// table fills it in.
+void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& field,
+                    const TDbfText& text, TValue& out);
+
+} // namespace engine::dbase

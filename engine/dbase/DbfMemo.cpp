@@ -1,0 +1,86 @@
+#include "engine/dbase/DbfMemo.h"
+
+#include "engine/EngineError.h"
+#include "engine/io/Bytes.h"
+
+#include <array>
+#include <algorithm>
+
+namespace engine::dbase {
+
+namespace {
+
+constexpr std::uint32_t ThreeBlock = 512;
+constexpr std::uint32_t MinBlock = 8; // room for a memo's leader
+constexpr std::size_t LeaderSize = 8;
+constexpr std::byte EndMark{0x1A};
+
+} // namespace
+
+TDbtFile::TDbtFile(TFile file, TDbtLayout layout) : FFile(std::move(file)), FLayout(layout) {
+    std::array<std::byte, 24> head{};
+    if (FFile.ReadSome(0, head) < head.size())
+        throw TEngineError(DBIERR_CORRUPT, Path() + ": too short for a memo file (" +
+                                               std::to_string(FFile.Size()) + " bytes)");
+    const TBytes b(head, Path());
+    FNextFree = b.U32(0);
+    if (FLayout == TDbtLayout::Four) {
+        const std::uint16_t size = b.U16(20);
+        FBlockSize = size == 0 ? ThreeBlock : size;
+        if (FBlockSize < MinBlock)
+            throw TEngineError(DBIERR_CORRUPT,
+                               Path() + ": impossible block size " + std::to_string(FBlockSize));
+    }
+}
+
+TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
+    const std::uint64_t start = std::uint64_t{block} * FBlockSize;
+    if (block == 0 || start >= FFile.Size())
+        throw TEngineError(DBIERR_CORRUPT, Path() + ": memo block " + std::to_string(block) +
+                                               " is outside the file (" +
+                                               std::to_string(FFile.Size()) + " bytes)");
+    if (FLayout == TDbtLayout::Four) {
+        std::array<std::byte, LeaderSize> lead{};
+        if (FFile.ReadSome(start, lead) == lead.size()) {
+            const TBytes b(lead, Path());
+            // Without the signature the block holds III-style text, as some
+            // writers leave it in IV files.
+            if (b.U16(0) == 0xFFFF && b.U16(2) == LeaderSize) {
+                const std::uint32_t total = b.U32(4);
+                if (total < LeaderSize || total - LeaderSize > FFile.Size() - start - LeaderSize)
+                    throw TEngineError(DBIERR_CORRUPT,
+                                       Path() + ": the memo at block " + std::to_string(block) +
+                                           " claims " + std::to_string(total) +
+                                           " bytes, past the end of the file");
+                return {start + LeaderSize, total - static_cast<std::uint32_t>(LeaderSize)};
+            }
+        }
+    }
+    return LocateTerminated(start);
+}
+
+TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
+    std::array<std::byte, 4096> chunk{};
+    std::uint64_t at = start;
+    while (at < FFile.Size()) {
+        const std::size_t n = FFile.ReadSome(at, chunk);
+        for (std::size_t i = 0; i < n; ++i)
+            if (chunk[i] == EndMark)
+                return {start, static_cast<std::uint32_t>(at + i - start)};
+        if (n == 0)
+            break;
+        at += n;
+        if (at - start > 0xFFFFFFFFull)
+            break;
+    }
+    // No end mark: the memo runs to the end of the file.
+    return {start, static_cast<std::uint32_t>(std::min<std::uint64_t>(FFile.Size() - start,
+                                                                       0xFFFFFFFFull))};
+}
+
+std::vector<std::byte> TDbtFile::Read(std::uint32_t block) const {
+    const TDbtExtent e = Locate(block);
+    return FFile.ReadAt(e.Offset, e.Length);
+}
+
+} // namespace engine::dbase

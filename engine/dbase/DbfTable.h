@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/EngineError.h"
+#include "engine/Value.h"
+#include "engine/dbase/DbfCodePage.h"
+#include "engine/dbase/DbfHeader.h"
+#include "engine/dbase/DbfMemo.h"
+#include "engine/io/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine::dbase {
+
+// A dBASE table (.DBF) opened for reading: header parsed once, records read on
+// demand (a run at a time when read in file order), memos from the .DBT.
+// Records are numbered from 1 in file order; deleted ones are hidden from the
+// live list the cursor walks.
+class TDbfTable {
+public:
+    // Throws TEngineError naming the file: DBIERR_NOSUCHFILE,
+    // DBIERR_OPENFAILED, DBIERR_UNKNOWNTBLTYPE, DBIERR_CORRUPT,
+    // DBIERR_NOTSUPPORTED. A missing memo file does not stop the open; its
+    // memos then fail to read with the reason.
+    static std::unique_ptr<TDbfTable> Open(const std::string& path);
+
+    const std::string& Path() const { return FFile.Path(); }
+    const TDbfHeader& Header() const { return FHeader; }
+    const std::vector<TDbfFieldInfo>& Fields() const { return FHeader.Fields; }
+    const TDbfText& Text() const { return FText; }
+    const TFile& File() const { return FFile; }
+    // Records in the file, deleted ones included.
+    std::uint32_t PhysicalCount() const { return FHeader.StoredRecords; }
+    // Live (not deleted) records, and the record number of the n-th (0-based).
+    std::uint32_t LiveCount() const;
+    std::uint32_t LiveRecord(std::uint32_t n) const;
+    bool Deleted(std::uint32_t record) const;
+
+    // Raw bytes of record `record` (1..PhysicalCount), delete flag first. The
+    // span stays valid until the next call.
+    std::span<const std::byte> RecordBytes(std::uint32_t record) const;
+    // One value per field of a record; memo handles get their length.
+    void ReadRecord(std::uint32_t record, std::vector<TValue>& values) const;
+
+    bool HasMemoFile() const { return FMemo.has_value(); }
+    const TDbtFile* MemoFile() const { return FMemo ? &*FMemo : nullptr; }
+    // A memo's contents: text in UTF-8 for M, bytes for B and G.
+    TValue ReadBlob(const TBlobRef& ref) const;
+
+private:
+    TDbfTable(TFile file, TDbfHeader header);
+    void BuildLiveList() const;
+    void FillBlobLength(TValue& value) const;
+
+    TFile FFile;
+    TDbfHeader FHeader;
+    TDbfText FText;
+    std::optional<TDbtFile> FMemo;
+    std::string FMemoProblem; // why the memos cannot be read
+    DBIResult FMemoCode = DBIERR_CORRUPT;
+
+    mutable bool FLiveBuilt = false;
+    mutable std::vector<std::uint32_t> FLive; // empty when nothing is deleted
+    mutable std::uint32_t FLiveCount = 0;
+
+    mutable std::vector<std::byte> FRun; // records FRunFirst.. read in one go
+    mutable std::uint32_t FRunFirst = 0;
+    mutable std::uint32_t FRunCount = 0;
+    mutable std::uint32_t FLastRecord = 0;
+};
+
+} // namespace engine::dbase

@@ -1,0 +1,289 @@
+#include "engine/paradox/PxJournal.h"
+
+#include "engine/EngineError.h"
+#include "engine/io/PathResolve.h"
+#include "engine/paradox/PxLock.h"
+#include "engine/paradox/PxWriterBytes.h"
+#include "engine/paradox/PxWriterFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine::paradox {
+
+namespace {
+
+constexpr std::string_view Magic = "MKPXJNL1";
+constexpr std::string_view EndMagic = "MKPXEND.";
+
+std::uint64_t Checksum(std::span<const std::byte> bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a
+    for (std::byte b : bytes) {
+        h ^= static_cast<std::uint8_t>(b);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+struct TWriter {
+    std::vector<std::byte> Out;
+    void Raw(std::string_view s) {
+        for (char c : s)
+            Out.push_back(static_cast<std::byte>(c));
+    }
+    void Num(std::uint64_t v, int n) {
+        const std::size_t at = Out.size();
+        Out.resize(at + static_cast<std::size_t>(n));
+        PutLe(Out, at, v, n);
+    }
+    void Bytes(std::span<const std::byte> b) { Out.insert(Out.end(), b.begin(), b.end()); }
+};
+
+struct TReader {
+    std::span<const std::byte> In;
+    std::size_t At = 0;
+    bool Ok = true;
+    std::span<const std::byte> Take(std::size_t n) {
+        if (!Ok || In.size() - At < n) {
+            Ok = false;
+            return {};
+        }
+        auto s = In.subspan(At, n);
+        At += n;
+        return s;
+    }
+    std::uint64_t Num(int n) {
+        auto s = Take(static_cast<std::size_t>(n));
+        std::uint64_t v = 0;
+        for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<std::uint8_t>(s[static_cast<std::size_t>(i)]);
+        return v;
+    }
+};
+
+std::vector<std::byte> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::vector<std::byte> bytes;
+    std::byte buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+[[noreturn]] void Failed(const std::string& path, const char* what) {
+    throw TEngineError(DBIERR_WRITEFAILED, path + ": " + what + " failed: " + std::strerror(errno));
+}
+
+void Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        Failed(path, "removing the journal");
+    SyncFolderOf(path);
+}
+
+} // namespace
+
+std::string TPxJournal::PathFor(const std::string& tablePath) {
+    return tablePath + "-journal";
+}
+
+void TPxJournal::Commit(const std::string& tablePath, const std::vector<TPxPagedFile*>& files,
+                        bool sync) {
+    std::vector<TPxPagedFile*> changed;
+    for (TPxPagedFile* f : files)
+        if (f && f->Changed())
+            changed.push_back(f);
+    if (changed.empty())
+        return;
+    TWriter j;
+    j.Raw(Magic);
+    j.Num(changed.size(), 4);
+    for (TPxPagedFile* f : changed) {
+        const std::string name = FileNameOf(f->Path());
+        j.Num(name.size(), 2);
+        j.Raw(name);
+        j.Num(f->CommittedSize(), 8);
+    }
+    // The old bytes of every range the change overwrites or cuts off.
+    std::vector<std::byte> ranges;
+    std::uint32_t count = 0;
+    TWriter r;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        TPxPagedFile* f = changed[i];
+        const std::uint64_t committed = f->CommittedSize();
+        if (committed == TPxPagedFile::Absent || committed == 0)
+            continue;
+        auto save = [&](std::uint64_t offset, std::uint64_t length) {
+            if (offset >= committed)
+                return;
+            length = std::min(length, committed - offset);
+            r.Num(i, 4);
+            r.Num(offset, 8);
+            r.Num(length, 4);
+            r.Bytes(f->ReadCommitted(offset, static_cast<std::size_t>(length)));
+            ++count;
+        };
+        for (const auto& [offset, bytes] : f->Pages())
+            save(offset, bytes.size());
+        if (f->Size() < committed)
+            save(f->Size(), committed - f->Size());
+    }
+    j.Num(count, 4);
+    j.Bytes(r.Out);
+    j.Num(Checksum(j.Out), 8);
+    j.Raw(EndMagic);
+
+    const std::string path = PathFor(tablePath);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Failed(path, "creating the journal");
+    std::size_t done = 0;
+    while (done < j.Out.size()) {
+        const ssize_t n = ::write(fd, j.Out.data() + done, j.Out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            Failed(path, "writing the journal");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (sync && ::fsync(fd) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        Failed(path, "syncing the journal");
+    }
+    ::close(fd);
+    if (sync)
+        SyncFolderOf(path);
+    try {
+        for (TPxPagedFile* f : changed)
+            f->Apply(sync);
+    } catch (...) {
+        // Put back what was written so far; the journal stays if that fails too.
+        try {
+            ReplayPxJournalLocked(tablePath);
+        } catch (...) {
+        }
+        for (TPxPagedFile* f : changed)
+            f->Discard();
+        throw;
+    }
+    Remove(path);
+}
+
+bool ReplayPxJournalLocked(const std::string& tablePath) {
+    const std::string path = TPxJournal::PathFor(tablePath);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const std::vector<std::byte> bytes = ReadWhole(path);
+    const std::size_t tail = 8 + EndMagic.size();
+    bool complete = bytes.size() >= Magic.size() + tail;
+    if (complete) {
+        const auto body = std::span(bytes).first(bytes.size() - tail);
+        TReader t{std::span(bytes).subspan(body.size())};
+        const std::uint64_t sum = t.Num(8);
+        const auto end = t.Take(EndMagic.size());
+        complete = sum == Checksum(body) &&
+                   std::equal(end.begin(), end.end(), EndMagic.begin(), EndMagic.end(),
+                              [](std::byte b, char c) { return static_cast<char>(b) == c; });
+    }
+    if (!complete) { // cut short before any file was touched
+        Remove(path);
+        return false;
+    }
+    TReader in{std::span(bytes).first(bytes.size() - tail)};
+    in.Take(Magic.size());
+    const std::string folder = FolderOf(tablePath);
+    struct TTarget {
+        std::string Path;
+        std::uint64_t Size;
+    };
+    std::vector<TTarget> targets(static_cast<std::size_t>(in.Num(4)));
+    for (TTarget& t : targets) {
+        const auto name = in.Take(static_cast<std::size_t>(in.Num(2)));
+        const std::string file(reinterpret_cast<const char*>(name.data()), name.size());
+        if (file.find('/') != std::string::npos || file == ".." || file.empty())
+            throw TEngineError(DBIERR_CORRUPT, path + ": names a file outside its folder");
+        t.Path = folder.empty() ? file : folder + "/" + file;
+        t.Size = in.Num(8);
+    }
+    std::vector<int> fds(targets.size(), -1);
+    auto closeAll = [&] {
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    };
+    try {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].Size == TPxPagedFile::Absent) {
+                if (::unlink(targets[i].Path.c_str()) != 0 && errno != ENOENT)
+                    Failed(targets[i].Path, "removing a new file");
+                continue;
+            }
+            fds[i] = ::open(targets[i].Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fds[i] < 0)
+                throw TEngineError(DBIERR_READONLY, targets[i].Path +
+                                                        ": cannot be opened to undo an "
+                                                        "unfinished change: " +
+                                                        std::strerror(errno));
+        }
+        const std::uint64_t ranges = in.Num(4);
+        for (std::uint64_t r = 0; r < ranges && in.Ok; ++r) {
+            const auto file = static_cast<std::size_t>(in.Num(4));
+            const std::uint64_t offset = in.Num(8);
+            const auto data = in.Take(static_cast<std::size_t>(in.Num(4)));
+            if (!in.Ok || file >= targets.size() || fds[file] < 0)
+                throw TEngineError(DBIERR_CORRUPT, path + ": a damaged journal");
+            std::size_t done = 0;
+            while (done < data.size()) {
+                const ssize_t n = ::pwrite(fds[file], data.data() + done, data.size() - done,
+                                           static_cast<off_t>(offset + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    Failed(targets[file].Path, "undoing an unfinished change");
+                done += static_cast<std::size_t>(n);
+            }
+        }
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (fds[i] < 0)
+                continue;
+            if (::ftruncate(fds[i], static_cast<off_t>(targets[i].Size)) != 0)
+                Failed(targets[i].Path, "undoing an unfinished change");
+            if (::fsync(fds[i]) != 0)
+                Failed(targets[i].Path, "syncing");
+        }
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    closeAll();
+    Remove(path);
+    return true;
+}
+
+bool ReplayPxJournal(const std::string& tablePath) {
+    struct stat st {};
+    if (::stat(TPxJournal::PathFor(tablePath).c_str(), &st) != 0)
+        return false;
+    TPxLock lock(tablePath);
+    return ReplayPxJournalLocked(tablePath);
+}
+
+} // namespace engine::paradox

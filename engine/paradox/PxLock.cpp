@@ -1,0 +1,55 @@
+#include "engine/paradox/PxLock.h"
+
+#include "engine/EngineError.h"
+#include "engine/io/PathResolve.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace engine::paradox {
+
+TPxLock::TPxLock(const std::string& tablePath, int timeoutMs) {
+    FFd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0)
+        throw TEngineError(DBIERR_OPENFAILED,
+                           tablePath + ": cannot be opened to lock it: " + std::strerror(errno));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(FFd, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            const int e = errno;
+            ::close(FFd);
+            throw TEngineError(DBIERR_LOCKED, tablePath + ": cannot be locked: " + std::strerror(e));
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(FFd);
+            throw TEngineError(DBIERR_LOCKED, tablePath + ": the table is locked by another user");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TPxLock::~TPxLock() {
+    if (FFd >= 0) {
+        ::flock(FFd, LOCK_UN);
+        ::close(FFd);
+    }
+}
+
+std::optional<std::string> ForeignLockFile(const std::string& tablePath) {
+    if (auto own = FindCompanion(tablePath, ".LCK"))
+        return own;
+    const std::string folder = FolderOf(tablePath);
+    for (const char* name : {"PDOXUSRS.LCK", "PARADOX.LCK"})
+        if (auto found = ResolvePath(folder.empty() ? name : folder + "/" + name))
+            return found;
+    return std::nullopt;
+}
+
+} // namespace engine::paradox

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/Value.h"
+#include "engine/paradox/PxHeader.h"
+#include "engine/paradox/PxWriterIndex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+class TCodePage;
+}
+
+namespace engine::paradox {
+
+class TPxBlobWriter;
+class TPxLock;
+class TPxPagedFile;
+
+// Changes the records of a Paradox table in place: insert, modify, delete,
+// keyed tables kept in key order across blocks (full blocks split, emptied or
+// sparse ones joined and put on the free list), the .PX rebuilt from the
+// blocks, blobs placed in and freed from the .MB, the header counts and the
+// auto-increment value kept.
+//
+// Every change is one transaction: the table's write lock is taken, changes
+// another process committed meanwhile are read in, the new pages are built in
+// memory, the rollback journal saves what they replace, and only then are the
+// files written. A failed change leaves the files and this object as they
+// were. Records are numbered from 0 in chain order (key order when keyed).
+//
+// Values: one per field, NULL for blank. Blob fields take Text (memos, in
+// UTF-8), Bytes (the data; graphic and OLE get their 8-byte prefix) or NULL;
+// in Modify a Blob handle keeps what the record holds.
+class TPxWriter {
+public:
+    // Throws TEngineError: DBIERR_NOSUCHFILE, DBIERR_CORRUPT, DBIERR_LOCKED
+    // when other software's lock file says the table is in use,
+    // DBIERR_NOTSUPPORTED for a table with secondary indexes (not kept yet).
+    static std::unique_ptr<TPxWriter> Open(const std::string& path);
+    ~TPxWriter();
+    TPxWriter(const TPxWriter&) = delete;
+    TPxWriter& operator=(const TPxWriter&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    const TPxHeader& Header() const { return FHeader; }
+    const std::vector<TPxFieldInfo>& Fields() const { return FHeader.Fields; }
+    std::uint32_t RecordCount() const { return FHeader.NumRecords; }
+    // Waiting for the disk on every commit (the default) is what makes a
+    // change survive a power loss; without it, only a crash of the program.
+    void SetSync(bool sync) { FSync = sync; }
+
+    // Returns the new record's number. Throws TEngineError(DBIERR_CONSTRAINT,
+    // "Key violation.") when a keyed table holds the key already.
+    std::uint64_t Insert(const std::vector<TValue>& values);
+    // Returns the record's number afterwards (a new key moves it).
+    std::uint64_t Modify(std::uint64_t number, const std::vector<TValue>& values);
+    void Delete(std::uint64_t number);
+
+    // Adds a record after the last one, in a fresh block when `newBlock`:
+    // for copying a table block for block. Keyed tables need ascending keys.
+    void Append(const std::vector<TValue>& values, bool newBlock);
+
+    // Keyed tables: the record whose key fields hold these values (one per
+    // key field).
+    std::optional<std::uint64_t> FindKey(const std::vector<TValue>& keyValues);
+    std::vector<TValue> Read(std::uint64_t number);
+    std::vector<std::byte> ReadRecordBytes(std::uint64_t number);
+
+    // Groups changes into one transaction, holding the lock until Commit.
+    // A change that fails inside a batch rolls the whole batch back.
+    void BeginBatch();
+    void CommitBatch();
+    void RollbackBatch();
+    bool InBatch() const { return FBatch; }
+
+private:
+    struct TBlockInfo {
+        std::uint16_t Number = 0;
+        std::uint32_t Count = 0;
+        std::vector<std::byte> FirstKey;
+    };
+    struct TPlace {
+        std::size_t Chain = 0; // index in FChain
+        std::uint32_t Slot = 0;
+    };
+
+    explicit TPxWriter(std::string path);
+    void Load();
+    void LoadChain();
+    void LoadIndex();
+    void Begin();
+    void Commit();
+    void Rollback();
+    template <class F> auto Change(F&& f);
+
+    // Blocks of the .DB, decrypted.
+    std::vector<std::byte> ReadBlock(std::uint16_t number) const;
+    void WriteBlock(std::uint16_t number, std::vector<std::byte> block);
+    std::uint16_t AllocateBlock();
+    void FreeBlock(std::uint16_t number);
+    void SetLinks(std::uint16_t number, std::uint16_t next, std::uint16_t prev);
+
+    std::uint32_t Capacity() const { return FHeader.RecordsPerBlock(); }
+    std::size_t KeySize() const;
+    std::span<const std::byte> KeyOf(std::span<const std::byte> record) const;
+    TPlace Locate(std::uint64_t number) const;
+    std::uint64_t NumberOf(const TPlace& place) const;
+    // Where a key belongs; `found` says whether a record holds it already.
+    TPlace FindPlace(std::span<const std::byte> key, bool& found);
+
+    std::vector<std::byte> BuildRecord(const std::vector<TValue>& values,
+                                       std::span<const std::byte> old);
+    void PlaceBlobs(const std::vector<TValue>& values, std::vector<std::byte>& record,
+                    std::span<const std::byte> old);
+    void FreeBlobs(std::span<const std::byte> record, std::span<const std::byte> keep);
+    TPxBlobWriter& Blobs();
+
+    std::uint64_t InsertRecord(std::vector<std::byte> record);
+    TPlace InsertAt(TPlace place, std::span<const std::byte> record);
+    void RemoveAt(TPlace place);
+    void JoinIfSparse(std::size_t chain);
+    void MoveAll(std::size_t from, std::size_t into);
+    void Unlink(std::size_t chain);
+    void RefreshFirstKey(std::size_t chain, const std::vector<std::byte>& block);
+
+    void WriteHeader();
+    void WriteIndex();
+
+    std::string FPath;
+    TPxHeader FHeader;
+    std::vector<std::byte> FHeaderBytes;
+    const TCodePage* FCodePage = nullptr;
+    std::unique_ptr<TPxPagedFile> FDb, FPx, FMb;
+    std::unique_ptr<TPxBlobWriter> FBlobs;
+    std::vector<std::byte> FPxTemplate;
+    TPxTreeImage FPxImage;
+    std::uint32_t FPxKey = 0;
+    std::vector<TBlockInfo> FChain;
+    std::vector<std::uint16_t> FFree; // the free list, head first
+    std::uint16_t FFileBlocks = 0;
+    std::unique_ptr<TPxLock> FLock;
+    bool FBatch = false;
+    bool FSync = true;
+};
+
+} // namespace engine::paradox

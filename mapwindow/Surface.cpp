@@ -1,0 +1,62 @@
+#include "app/Map_Form.h"
+#include "diagram/MapMetrics.h"
+#include "mapwindow/PageMetrics.h"
+#include "platform/Canvas.h"
+#include "platform/PaintBox.h"
+#include "platform/ScrollBox.h"
+
+#include <QAction>
+
+namespace {
+
+// Dotted blue lines between the pages; none on the outer edges.
+void DrawPageLines(platform::TCanvas& Canvas, const TPageMetrics& Pages) {
+    Canvas.Brush.Style = platform::bsClear;
+    Canvas.Pen.Mode = platform::pmCopy;
+    Canvas.Pen.Style = platform::psDot;
+    Canvas.Pen.Color = platform::clBlue;
+    Canvas.Pen.Width = 1;
+    const int Right = Pages.SurfaceWidth(ZoomFactor);
+    const int Bottom = Pages.SurfaceHeight(ZoomFactor);
+    for (int I = 1; I < TPageMetrics::PagesAcross; ++I) {
+        const int X = Pages.PageX(I, ZoomFactor);
+        Canvas.MoveTo(X, 0);
+        Canvas.LineTo(X, Bottom);
+    }
+    for (int J = 1; J < TPageMetrics::PagesAcross; ++J) {
+        const int Y = Pages.PageY(J, ZoomFactor);
+        Canvas.MoveTo(0, Y);
+        Canvas.LineTo(Right, Y);
+    }
+}
+
+} // namespace
+
+// The grid covers only what the scroll box shows, and does not scale with the zoom.
+void TMapForm::DrawGrid(platform::TCanvas& Canvas) const {
+    const int H = PaintScrollBox->HorzScrollBar().Position();
+    const int V = PaintScrollBox->VertScrollBar().Position();
+    const int ColStep = 2 * GridStepX;
+    const int RowStep = 2 * GridStepY;
+    for (int Col = H / ColStep; Col <= (PaintScrollBox->width() + H) / ColStep; ++Col) {
+        if (Col % 2 != 0)
+            continue;
+        for (int Row = V / RowStep; Row <= (PaintScrollBox->height() + V) / RowStep; ++Row)
+            if (Row % 2 == 0)
+                Canvas.SetPixel(ColStep * Col - 1, RowStep * Row - 1, platform::clBlue);
+    }
+}
+
+void TMapForm::MainPaintBoxPaint(QObject* Sender) {
+    static_cast<void>(Sender);
+    if (FNoMap)
+        return;
+    platform::TCanvas& Surface = *MainPaintBox->Canvas();
+    const TPageMetrics Pages = MeasurePageMetrics(Canvas());
+    ApplyMapFont(Surface);
+    DrawPageLines(Surface, Pages);
+    if (ShowGrid->isChecked())
+        DrawGrid(Surface);
+    // The links go over the page lines and the grid once the map has them.
+    Surface.Pen.Mode = platform::pmCopy;
+}
