@@ -1,4 +1,5 @@
 #include "app/Map_Form.h"
+#include "diagram/TablePaint.h"
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
 
@@ -37,8 +38,8 @@ void TMapForm::FreeMapElements() {
     }
 }
 
-// Each table box has its own paint switch (its FPaintEnabled), which arrives
-// with the table box class; no other child of the map has one to set.
 void TMapForm::EnableBoxPainting(bool Enable) {
-    static_cast<void>(Enable);
+    for (int I = 0; I < PaintScrollBox->ControlCount(); ++I)
+        if (auto* Box = dynamic_cast<TTablePaint*>(PaintScrollBox->Controls(I)))
+            Box->FPaintEnabled = Enable;
 }

@@ -164,6 +164,9 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(About2, &TMapForm::About2Click);
     ConnectCommand(Contents1, &TMapForm::Contents1Click);
     ConnectCommand(New1, &TMapForm::New1Click);
+    ConnectCommand(Zoom111, &TMapForm::Zoom111Click);
+    ConnectCommand(Zoom141, &TMapForm::Zoom141Click);
+    ConnectCommand(Zoom411, &TMapForm::Zoom411Click);
     ConnectCommand(ViewFieldTypes, &TMapForm::ViewFieldTypesClick);
     ConnectCommand(CrossPoints, &TMapForm::CrossPointsClick);
     ConnectCommand(SnapToGrid, &TMapForm::SnapToGridClick);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "diagram/MapHost.h"
 #include "engine/components/Table.h"
 
 class QAction;
@@ -36,7 +37,7 @@ struct TRect;
 
 // The main window: the map of tables with its menus, tool bar and status bar,
 // and the window-state routines every command ends with.
-class TMapForm : public QMainWindow {
+class TMapForm : public QMainWindow, public TMapHost {
     Q_OBJECT
 public:
     static constexpr int RecentFileCount = 5;
@@ -162,6 +163,18 @@ public:
     // Runs Handler for a menu item and for every twin of it: the pop-up item
     // and the tool button that give the same command.
     void ConnectCommand(QAction* Item, void (TMapForm::*Handler)());
+
+    // What the boxes and links read of this window (app/MapHost.cpp).
+    bool IsSelected(const TTablePaint* Box) const override;
+    int SelectionCount() const override;
+    bool FieldTypesShown() const override;
+    bool CrossPointsShown() const override;
+    bool SnapToGridChecked() const override;
+    int SnapStepX() const override;
+    int SnapStepY() const override;
+    int HorzScrollPosition() const override;
+    int VertScrollPosition() const override;
+    platform::TCanvas& SurfaceCanvas() override;
 
     // The window's own canvas, on which the map's text is measured.
     platform::TCanvas& Canvas() const;

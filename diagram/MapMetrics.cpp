@@ -33,3 +33,26 @@ void ApplyBaseFont(platform::TCanvas& Canvas) {
     Canvas.Font.Name = MapFontName;
     Canvas.Font.Size = BaseFontSize;
 }
+
+double FitMapFont(platform::TCanvas& Canvas, double OldZoom, double NewZoom) {
+    static_cast<void>(OldZoom);
+    // W and Y of both cases are left out of the sample.
+    const QString Sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZabcdefghijklmnopqrstuvxz");
+    MapFontSize = BaseFontSize;
+    ApplyMapFont(Canvas);
+    const platform::TSize Base = Canvas.TextExtent(Sample);
+    ZoomFactor = NewZoom;
+    MapFontSize = Round(NewZoom * BaseFontSize);
+    ApplyMapFont(Canvas);
+    platform::TSize Zoomed = Canvas.TextExtent(Sample);
+    const auto TooLarge = [&] {
+        return static_cast<double>(Zoomed.cx) / Base.cx > NewZoom ||
+               static_cast<double>(Zoomed.cy) / Base.cy > NewZoom;
+    };
+    for (int I = 1; TooLarge() && MapFontSize > 1; ++I) {
+        MapFontSize = Round(NewZoom * BaseFontSize) - I;
+        ApplyMapFont(Canvas);
+        Zoomed = Canvas.TextExtent(Sample);
+    }
+    return ZoomFactor;
+}

@@ -34,3 +34,7 @@ int UnitForZoom(double Zoom);
 // The map font at the current size, and at the size of zoom 1.
 void ApplyMapFont(platform::TCanvas& Canvas);
 void ApplyBaseFont(platform::TCanvas& Canvas);
+
+// Chooses MapFontSize for NewZoom so that the map text grows no more than the zoom in
+// either direction, stores NewZoom in ZoomFactor and returns it. OldZoom is not used.
+double FitMapFont(platform::TCanvas& Canvas, double OldZoom, double NewZoom);

@@ -2,6 +2,7 @@
 
 #include "engine/Dbi.h"
 #include "platform/CanvasTypes.h"
+#include "platform/Colors.h"
 #include "platform/GraphicControl.h"
 
 #include <QList>
@@ -47,7 +48,9 @@ public:
     // The descriptor's flag word must already be set; both re-size the box.
     int AddField(const engine::FLDDesc& Descriptor);
     int AddRefIntegrity(const engine::RINTDesc& Descriptor);
-    const TFieldEntry& FieldEntry(int Index) const { return FFields.at(static_cast<size_t>(Index)); }
+    const TFieldEntry& FieldEntry(int Index) const {
+        return FFields.at(static_cast<size_t>(Index));
+    }
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     QString Title() const;
 
@@ -72,6 +75,9 @@ public:
     void SetBounds(int L, int T, int W, int H) override;
 
     void Paint() override;
+    // The box as Paint draws it when it is not dragged, on any canvas in box coordinates
+    // (its own, a printer's, an export's).
+    void PaintTo(platform::TCanvas& Canvas);
     void DrawFieldLine(platform::TCanvas& Canvas, int DX, const platform::TRect& TextRect,
                        int Index, int DY);
     // Middle of row K (0 the title, else a field number) at the body's left or right edge,
@@ -113,13 +119,14 @@ protected:
 private:
     // Width and height from the measures, as adding a field or a constraint leaves them.
     void Resize();
-    // Everything the normal drawing and the drag outline share: separators, type column
-    // and brackets, offset by (X0, Y0). H is the height to draw down to.
+    // What the normal drawing and the drag outline share, offset by (X0, Y0): the type
+    // column line and the row separators; the brackets with their heads and cross points.
     void DrawRowLines(platform::TCanvas& Canvas, int X0, int Y0);
     void DrawBrackets(platform::TCanvas& Canvas, int X0, int Y0, platform::TColor Fill,
                       bool CrossPoints);
-    void DrawBody(platform::TCanvas& Canvas);
     void DrawDragOutline();
 
     TMapHost& FHost;
+    // TypeColumnWidth as last measured for drawing, on the canvas being drawn on.
+    int FTypeColumn = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/TableOpen.h"
 
+#include "engine/dbase/DbfCursor.h"
 #include "engine/io/File.h"
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxCursor.h"
@@ -83,8 +84,7 @@ std::unique_ptr<TDbiCursor> OpenTableCursor(const std::string& tablePath,
     case TDriver::Paradox:
         return paradox::TPxCursor::Open(tablePath, openMode, shareMode, password);
     case TDriver::DBase:
-        throw TEngineError(DBIERR_NOTSUPPORTED,
-                           tablePath + ": dBASE tables cannot be read by this engine yet");
+        return dbase::TDbfCursor::Open(tablePath, openMode, shareMode);
     case TDriver::Ascii:
         throw TEngineError(DBIERR_NOTSUPPORTED,
                            tablePath + ": ASCII tables cannot be read by this engine");

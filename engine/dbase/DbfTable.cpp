@@ -88,6 +88,14 @@ std::uint32_t TDbfTable::LiveRecord(std::uint32_t n) const {
     return FLive.empty() ? n + 1 : FLive[n];
 }
 
+bool TDbfTable::IsLive(std::uint32_t record) const {
+    BuildLiveList();
+    if (record < 1 || record > PhysicalCount())
+        return false;
+    return FLive.empty() ? FLiveCount == PhysicalCount()
+                         : std::binary_search(FLive.begin(), FLive.end(), record);
+}
+
 bool TDbfTable::Deleted(std::uint32_t record) const {
     return RecordBytes(record)[0] == DeletedMark;
 }

@@ -40,6 +40,8 @@ public:
     std::uint32_t LiveCount() const;
     std::uint32_t LiveRecord(std::uint32_t n) const;
     bool Deleted(std::uint32_t record) const;
+    // Whether a record number (1..PhysicalCount) is on the live list.
+    bool IsLive(std::uint32_t record) const;
 
     // Raw bytes of record `record` (1..PhysicalCount), delete flag first. The
     // span stays valid until the next call.

@@ -1,7 +1,6 @@
 #include "engine/paradox/PxBlocks.h"
 
 #include "engine/EngineError.h"
-#include "engine/io/Bytes.h"
 #include "engine/io/File.h"
 #include "engine/paradox/PxCrypt.h"
 
@@ -11,7 +10,9 @@ namespace engine::paradox {
 
 namespace {
 constexpr std::size_t BlockHeader = 6;
-}
+// Bytes read at once along a chain in file order: few reads, a small buffer.
+constexpr std::uint32_t RunBytes = 128 * 1024;
+} // namespace
 
 TPxBlockReader::TPxBlockReader(const TFile& file, const TPxHeader& header)
     : FFile(file), FHeaderSize(header.HeaderSize), FBlockSize(header.BlockSize),
@@ -26,27 +27,50 @@ const std::string& TPxBlockReader::Path() const {
 }
 
 TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buffer) const {
-    if (number == 0 || number > FPhysicalBlocks)
-        throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
+    std::size_t got = 0;
+    ReadRun(number, 1, buffer, got);
+    return Parse(number, buffer, got);
+}
+
+std::uint16_t TPxBlockReader::ReadRun(std::uint16_t first, std::uint16_t count,
+                                      std::vector<std::byte>& buffer, std::size_t& got) const {
+    if (first == 0 || first > FPhysicalBlocks)
+        throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(first) +
                                                " is outside the file (" +
                                                std::to_string(FPhysicalBlocks) + " blocks)");
-    buffer.resize(FBlockSize);
-    const std::uint64_t offset = FHeaderSize + static_cast<std::uint64_t>(number - 1) * FBlockSize;
+    count = static_cast<std::uint16_t>(
+        std::clamp<unsigned>(count, 1u, static_cast<unsigned>(FPhysicalBlocks - first) + 1u));
+    buffer.resize(static_cast<std::size_t>(count) * FBlockSize);
+    const std::uint64_t offset = FHeaderSize + static_cast<std::uint64_t>(first - 1) * FBlockSize;
     // The last block may be short on disk: what is missing reads as zeros.
-    const std::size_t got = FFile.ReadSome(offset, buffer);
+    got = FFile.ReadSome(offset, buffer);
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), std::byte{0});
+    if (FKey != 0)
+        for (std::uint16_t i = 0; i < count; ++i)
+            TPxCrypt::DecryptBlock(std::span(buffer).subspan(std::size_t{i} * FBlockSize, FBlockSize),
+                                   FKey, static_cast<std::uint32_t>(first + i));
+    return count;
+}
+
+TPxBlock TPxBlockReader::Parse(std::uint16_t number, std::span<const std::byte> data,
+                               std::size_t got) const {
+    if (data.size() < FBlockSize)
+        throw TEngineError(DBIERR_INVALIDPARAM, FFile.Path() + ": block " +
+                                                    std::to_string(number) + " is not whole");
+    data = data.first(FBlockSize);
     if (got < BlockHeader)
         throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
                                                " is cut off by the end of the file");
-    if (FKey != 0)
-        TPxCrypt::DecryptBlock(buffer, FKey, number);
-
-    TBytes b(buffer, FFile.Path());
+    // Read directly: the block size (1 KiB at least) holds the header.
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(data[at]) |
+                                          static_cast<std::uint8_t>(data[at + 1]) << 8);
+    };
     TPxBlock block;
     block.Number = number;
-    block.Next = b.U16(0);
-    block.Prev = b.U16(2);
-    const std::int16_t last = b.I16(4);
+    block.Next = u16(0);
+    block.Prev = u16(2);
+    const auto last = static_cast<std::int16_t>(u16(4));
     if (last >= 0) {
         if (last % FRecordSize != 0)
             throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
@@ -63,7 +87,7 @@ TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buff
         const std::size_t inFile = got > BlockHeader ? (got - BlockHeader) / FRecordSize : 0;
         block.Count = std::min<std::uint32_t>(block.Count, static_cast<std::uint32_t>(inFile));
     }
-    block.Data = buffer;
+    block.Data = data;
     return block;
 }
 
@@ -74,7 +98,15 @@ TPxChainWalk::TPxChainWalk(const TPxBlockReader& reader, const TPxHeader& header
 void TPxChainWalk::Restart(std::uint16_t from) {
     FNext = from;
     FBlocksRead = 0;
+    FRunCount = 0;
+    FLastBlock = 0;
     std::fill(FSeen.begin(), FSeen.end(), false);
+}
+
+void TPxChainWalk::Visit(std::uint16_t number) {
+    FSeen[number] = true;
+    ++FBlocksRead;
+    FLastBlock = number;
 }
 
 bool TPxChainWalk::Next(std::vector<std::byte>& buffer, TPxBlock& block) {
@@ -84,8 +116,33 @@ bool TPxChainWalk::Next(std::vector<std::byte>& buffer, TPxBlock& block) {
         throw TEngineError(DBIERR_CORRUPT, FReader->Path() + ": the block chain returns to block " +
                                                std::to_string(FNext));
     block = FReader->Read(FNext, buffer); // refuses blocks outside the file
-    FSeen[FNext] = true;
-    ++FBlocksRead;
+    Visit(FNext);
+    FNext = block.Next;
+    return true;
+}
+
+bool TPxChainWalk::Next(TPxBlock& block) {
+    if (FNext == 0)
+        return false;
+    if (FNext < FSeen.size() && FSeen[FNext])
+        throw TEngineError(DBIERR_CORRUPT, FReader->Path() + ": the block chain returns to block " +
+                                               std::to_string(FNext));
+    if (FRunCount == 0 || FNext < FRunFirst || FNext - FRunFirst >= FRunCount) {
+        // Read ahead only along a chain in file order; a jump reads one block,
+        // so that following links at random costs no more than it did.
+        const bool onward = FLastBlock != 0 && FNext == FLastBlock + 1;
+        const std::uint16_t want =
+            onward ? static_cast<std::uint16_t>(std::max<std::uint32_t>(
+                         1, RunBytes / FReader->BlockSize()))
+                   : 1;
+        FRunFirst = FNext;
+        FRunCount = FReader->ReadRun(FNext, want, FRun, FRunGot); // refuses blocks outside the file
+    }
+    const std::size_t size = FReader->BlockSize();
+    const std::size_t at = static_cast<std::size_t>(FNext - FRunFirst) * size;
+    const std::size_t got = FRunGot > at ? std::min(FRunGot - at, size) : 0;
+    block = FReader->Parse(FNext, std::span<const std::byte>(FRun).subspan(at, size), got);
+    Visit(FNext);
     FNext = block.Next;
     return true;
 }

@@ -37,8 +37,18 @@ public:
     // Block slots the file holds, counting a partial last one.
     std::uint16_t PhysicalBlocks() const { return FPhysicalBlocks; }
     const std::string& Path() const;
+    std::uint32_t BlockSize() const { return FBlockSize; }
     // Reads block `number` (from 1) into `buffer` (resized to the block size).
     TPxBlock Read(std::uint16_t number, std::vector<std::byte>& buffer) const;
+    // Reads up to `count` consecutive blocks from `first` in one read into
+    // `buffer` (resized to whole blocks), decrypted; returns how many blocks
+    // it holds, never past the file's block slots. Each is then checked by
+    // Parse.
+    std::uint16_t ReadRun(std::uint16_t first, std::uint16_t count,
+                          std::vector<std::byte>& buffer, std::size_t& got) const;
+    // Checks block `number` whose bytes (the block size, decrypted) are
+    // `data`, of which `got` came from the file.
+    TPxBlock Parse(std::uint16_t number, std::span<const std::byte> data, std::size_t got) const;
 
 private:
     const TFile& FFile;
@@ -57,15 +67,31 @@ public:
 
     // Reads the next block of the chain into `buffer`; false after the last one.
     bool Next(std::vector<std::byte>& buffer, TPxBlock& block);
-    // Continues the walk at block `from` as if nothing had been read.
+    // The same into a buffer of the walk's own, which it fills with a run of
+    // blocks at once when the chain goes on to the block after the last one
+    // (the usual layout): one read for many blocks. `block` stays valid until
+    // the next call.
+    bool Next(TPxBlock& block);
+    // Continues the walk at block `from` as if nothing had been read; the
+    // blocks read ahead are dropped, so a block is never older than the walk's
+    // last move.
     void Restart(std::uint16_t from);
     std::uint32_t BlocksRead() const { return FBlocksRead; }
+    // Bytes of the run buffer (0 until the first run).
+    std::size_t BufferBytes() const { return FRun.capacity(); }
 
 private:
+    void Visit(std::uint16_t number);
+
     const TPxBlockReader* FReader;
     std::uint16_t FNext;
     std::uint32_t FBlocksRead = 0;
     std::vector<bool> FSeen;
+    std::vector<std::byte> FRun; // blocks FRunFirst .. FRunFirst + FRunCount - 1
+    std::uint16_t FRunFirst = 0;
+    std::uint16_t FRunCount = 0;
+    std::size_t FRunGot = 0;      // bytes of the run that came from the file
+    std::uint16_t FLastBlock = 0; // the block the walk handed out last
 };
 
 } // namespace engine::paradox

@@ -1,7 +1,9 @@
 #include "engine/paradox/PxFields.h"
 
+#include "engine/EngineError.h"
 #include "engine/text/CodePage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -9,10 +11,37 @@ namespace engine::paradox {
 
 namespace {
 
-std::uint64_t BigEndian(const std::byte* p, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | static_cast<std::uint8_t>(p[i]);
+// Big-endian loads of the sizes the types have: one load and a byte swap.
+inline std::uint16_t BigEndian16(const std::byte* p) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(p[0]) << 8 |
+                                      static_cast<std::uint8_t>(p[1]));
+}
+
+inline std::uint32_t BigEndian32(const std::byte* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__) || defined(__clang__)
+        v = __builtin_bswap32(v);
+#else
+        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+#endif
+    }
+    return v;
+}
+
+inline std::uint64_t BigEndian64(const std::byte* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__) || defined(__clang__)
+        v = __builtin_bswap64(v);
+#else
+        v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFull);
+        v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFull);
+        v = (v << 32) | (v >> 32);
+#endif
+    }
     return v;
 }
 
@@ -23,23 +52,25 @@ std::uint32_t LittleEndian32(const std::byte* p) {
 
 // Integers are stored big-endian with the sign bit inverted, so that bytes
 // compare in value order; 0 is NULL.
-std::int64_t FlippedInt(std::uint64_t raw, int bytes) {
-    const int bits = bytes * 8;
-    const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
-    const std::uint64_t v = raw ^ sign;
-    // Sign-extend from `bits`.
-    return static_cast<std::int64_t>(v << (64 - bits)) >> (64 - bits);
+inline std::int16_t Flipped16(std::uint16_t raw) {
+    return static_cast<std::int16_t>(raw ^ 0x8000u);
+}
+
+inline std::int32_t Flipped32(std::uint32_t raw) {
+    return static_cast<std::int32_t>(raw ^ 0x80000000u);
 }
 
 // Doubles: non-negative ones have the top bit set, negative ones all bits inverted.
-double FlippedDouble(std::uint64_t raw) {
-    const std::uint64_t bits = (raw & 0x8000000000000000ull) ? raw ^ 0x8000000000000000ull : ~raw;
-    return std::bit_cast<double>(bits);
+inline double FlippedDouble(std::uint64_t raw) {
+    constexpr std::uint64_t sign = 0x8000000000000000ull;
+    // All ones where the top bit is set: flip the sign bit alone, else every bit.
+    const auto set = static_cast<std::uint64_t>(static_cast<std::int64_t>(raw) >> 63);
+    return std::bit_cast<double>(raw ^ (~set | sign));
 }
 
-bool AllZero(std::span<const std::byte> bytes) {
-    for (std::byte b : bytes)
-        if (b != std::byte{0})
+bool AllZero(const std::byte* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != std::byte{0})
             return false;
     return true;
 }
@@ -57,6 +88,37 @@ TBlobKind BlobKind(std::uint8_t typeCode) {
     default:
         return TBlobKind::Memo;
     }
+}
+
+// Alpha text ends at the first NUL. Finds it, and whether any byte before it
+// is over 0x7F, eight bytes at a time; returns the length.
+inline std::size_t AlphaLength(const std::byte* p, std::size_t size, bool& highBytes) {
+    std::size_t length = 0;
+    std::uint64_t high = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (length + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + length, 8);
+            // The lowest flagged byte of this mask is the first NUL (little-endian load).
+            const std::uint64_t zero =
+                (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero) {
+                const unsigned before = static_cast<unsigned>(std::countr_zero(zero)) / 8;
+                if (before)
+                    high |= word & (~std::uint64_t{0} >> (64 - 8 * before));
+                highBytes = (high & 0x8080808080808080ull) != 0;
+                return length + before;
+            }
+            high |= word;
+            length += 8;
+        }
+    }
+    while (length < size && p[length] != std::byte{0}) {
+        high |= static_cast<std::uint8_t>(p[length]);
+        ++length;
+    }
+    highBytes = (high & 0x8080808080808080ull) != 0;
+    return length;
 }
 
 } // namespace
@@ -100,88 +162,115 @@ void DecodeBcd(std::span<const std::byte, 17> bytes, int scale, std::string& out
     }
 }
 
-namespace {
-
-inline void Decode(const TPxFieldInfo& field, std::span<const std::byte> bytes,
-                   const TCodePage& codePage, TValue& out) {
-    const std::byte* p = bytes.data();
+TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field,
+                                                  std::uint16_t offset, std::uint16_t size) {
+    TStep s;
+    s.Offset = offset;
+    s.Size = size;
+    auto sized = [&](TOp op, bool fits) { s.Op = fits ? op : TOp::Bytes; };
     switch (field.TypeCode) {
-    case fldtype::Alpha: {
-        // The text ends at the first NUL; find it and any byte over 0x7F
-        // eight bytes at a time.
-        const std::size_t size = bytes.size();
-        std::size_t length = 0;
-        std::uint64_t high = 0;
-        bool ended = false;
-        while (std::endian::native == std::endian::little && length + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, p + length, 8);
-            // The lowest flagged byte of this mask is the first NUL (little-endian load).
-            const std::uint64_t zero =
-                (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-            if (zero) {
-                const unsigned before = static_cast<unsigned>(std::countr_zero(zero)) / 8;
-                if (before)
-                    high |= word & (~std::uint64_t{0} >> (64 - 8 * before));
-                length += before;
-                ended = true;
-                break;
-            }
-            high |= word;
-            length += 8;
+    case fldtype::Alpha:
+        s.Op = TOp::Alpha;
+        break;
+    case fldtype::Short:
+        sized(TOp::Short, s.Size == 2);
+        break;
+    case fldtype::Long:
+    case fldtype::AutoInc:
+        sized(TOp::Long, s.Size == 4);
+        break;
+    case fldtype::Date:
+        sized(TOp::Date, s.Size == 4);
+        break;
+    case fldtype::Time:
+        sized(TOp::Time, s.Size == 4);
+        break;
+    case fldtype::Money:
+    case fldtype::Number:
+        sized(TOp::Float, s.Size == 8);
+        break;
+    case fldtype::Timestamp:
+        sized(TOp::Timestamp, s.Size == 8);
+        break;
+    case fldtype::Logical:
+        sized(TOp::Logical, s.Size == 1);
+        break;
+    case fldtype::Bcd:
+        sized(TOp::Bcd, s.Size == 17);
+        s.Extra = static_cast<std::uint8_t>(field.Decimals());
+        break;
+    default:
+        if (IsBlobType(field.TypeCode)) {
+            sized(TOp::Blob, s.Size >= 10);
+            s.Extra = static_cast<std::uint8_t>(BlobKind(field.TypeCode));
+        } else {
+            s.Op = TOp::Bytes;
         }
-        while (!ended && length < size && p[length] != std::byte{0}) {
-            high |= static_cast<std::uint8_t>(p[length]);
-            ++length;
-        }
+        break;
+    }
+    return s;
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define PX_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define PX_HOT_INLINE inline
+#endif
+
+// Inlined into the record loops: a call per field costs more than most decodes.
+PX_HOT_INLINE void TPxRecordDecoder::Run(const TStep& step, const std::byte* p,
+                                  const TCodePage& codePage, TValue& out) {
+    switch (step.Op) {
+    case TOp::Alpha: {
+        bool high = false;
+        const std::size_t length = AlphaLength(p, step.Size, high);
         if (length == 0) {
             out.SetNull();
             return;
         }
         std::string& text = out.TextBuffer();
-        if ((high & 0x8080808080808080ull) == 0 && codePage.AsciiSame()) {
-            text.assign(reinterpret_cast<const char*>(p), length);
-            return;
-        }
+        // clear + append reuses the buffer without assign's overlap checks.
         text.clear();
-        codePage.AppendUtf8(text, bytes.first(length));
+        if (!high && codePage.AsciiSame())
+            text.append(reinterpret_cast<const char*>(p), length);
+        else
+            codePage.AppendUtf8(text, std::span(p, length));
         return;
     }
-    case fldtype::Short:
-    case fldtype::Long:
-    case fldtype::AutoInc:
-    case fldtype::Date:
-    case fldtype::Time: {
-        const int n = static_cast<int>(bytes.size());
-        const std::uint64_t raw = BigEndian(p, n);
-        if (raw == 0) {
+    case TOp::Short: {
+        const std::uint16_t raw = BigEndian16(p);
+        if (raw == 0)
             out.SetNull();
-            return;
-        }
-        const std::int64_t v = FlippedInt(raw, n);
-        if (field.TypeCode == fldtype::Date)
-            out.SetDate(static_cast<std::int32_t>(v));
-        else if (field.TypeCode == fldtype::Time)
-            out.SetTime(static_cast<std::int32_t>(v));
         else
-            out.SetInt(v);
+            out.SetInt(Flipped16(raw));
         return;
     }
-    case fldtype::Money:
-    case fldtype::Number:
-    case fldtype::Timestamp: {
-        const std::uint64_t raw = BigEndian(p, 8);
-        if (raw == 0) {
+    case TOp::Long:
+    case TOp::Date:
+    case TOp::Time: {
+        const std::uint32_t raw = BigEndian32(p);
+        if (raw == 0)
             out.SetNull();
-            return;
-        }
-        if (field.TypeCode == fldtype::Timestamp)
-            out.SetTimestamp(FlippedDouble(raw));
+        else if (step.Op == TOp::Long)
+            out.SetInt(Flipped32(raw));
+        else if (step.Op == TOp::Date)
+            out.SetDate(Flipped32(raw));
         else
+            out.SetTime(Flipped32(raw));
+        return;
+    }
+    case TOp::Float:
+    case TOp::Timestamp: {
+        const std::uint64_t raw = BigEndian64(p);
+        if (raw == 0)
+            out.SetNull();
+        else if (step.Op == TOp::Float)
             out.SetFloat(FlippedDouble(raw));
+        else
+            out.SetTimestamp(FlippedDouble(raw));
         return;
     }
-    case fldtype::Logical: {
+    case TOp::Logical: {
         const auto raw = static_cast<std::uint8_t>(p[0]);
         if (raw == 0)
             out.SetNull();
@@ -189,23 +278,23 @@ inline void Decode(const TPxFieldInfo& field, std::span<const std::byte> bytes,
             out.SetBool((raw ^ 0x80) != 0);
         return;
     }
-    case fldtype::Bcd:
+    case TOp::Bcd:
         if (p[0] == std::byte{0}) {
             out.SetNull();
             return;
         }
-        DecodeBcd(bytes.first<17>(), field.Decimals(), out.BcdBuffer(field.Decimals()));
+        DecodeBcd(std::span<const std::byte, 17>(p, 17), step.Extra, out.BcdBuffer(step.Extra));
         return;
-    case fldtype::Bytes:
-        if (AllZero(bytes))
+    case TOp::Bytes:
+        if (AllZero(p, step.Size))
             out.SetNull();
         else
-            out.SetBytes(bytes);
+            out.SetBytes(std::span(p, step.Size));
         return;
-    default: { // the blob types, the only ones left after the header's checks
-        const std::size_t leader = bytes.size() - 10;
+    case TOp::Blob: {
+        const std::size_t leader = step.Size - 10u;
         TBlobRef ref;
-        ref.Kind = BlobKind(field.TypeCode);
+        ref.Kind = static_cast<TBlobKind>(step.Extra);
         ref.Pointer = LittleEndian32(p + leader);
         ref.Length = LittleEndian32(p + leader + 4);
         ref.ModNumber = static_cast<std::uint16_t>(static_cast<std::uint8_t>(p[leader + 8]) |
@@ -219,18 +308,72 @@ inline void Decode(const TPxFieldInfo& field, std::span<const std::byte> bytes,
     }
 }
 
+TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields,
+                                   std::size_t recordSize, const TCodePage& codePage)
+    : FCodePage(&codePage), FRecordSize(recordSize) {
+    FSteps.reserve(fields.size());
+    for (const auto& f : fields) {
+        if (static_cast<std::size_t>(f.Offset) + f.Size > recordSize)
+            throw TEngineError(DBIERR_CORRUPT, "field " + std::to_string(f.Number) +
+                                                   " lies outside records of " +
+                                                   std::to_string(recordSize) + " bytes");
+        FSteps.push_back(StepFor(f, f.Offset, f.Size));
+    }
+}
+
+namespace {
+
+[[noreturn]] void ShortRecord(std::size_t size, std::size_t recordSize) {
+    throw TEngineError(DBIERR_INVALIDPARAM, "a record of " + std::to_string(size) +
+                                                " bytes, not " + std::to_string(recordSize));
+}
+
 } // namespace
+
+inline void TPxRecordDecoder::Check(std::span<const std::byte> record) const {
+    if (record.size() < FRecordSize)
+        ShortRecord(record.size(), FRecordSize);
+}
+
+void TPxRecordDecoder::DecodeAll(std::span<const std::byte> record,
+                                 std::vector<TValue>& values) const {
+    Check(record);
+    if (values.size() != FSteps.size())
+        values.resize(FSteps.size());
+    const std::byte* const base = record.data();
+    const TCodePage& codePage = *FCodePage;
+    TValue* out = values.data();
+    for (const TStep& step : FSteps)
+        Run(step, base + step.Offset, codePage, *out++);
+}
+
+void TPxRecordDecoder::DecodeSome(std::span<const std::byte> record, const TFieldMask& mask,
+                                  std::vector<TValue>& values) const {
+    Check(record);
+    values.resize(FSteps.size());
+    for (std::size_t i = 0; i < FSteps.size(); ++i)
+        if (mask.Has(i))
+            Run(FSteps[i], record.data() + FSteps[i].Offset, *FCodePage, values[i]);
+}
+
+void TPxRecordDecoder::DecodeOne(std::span<const std::byte> record, std::size_t field,
+                                 TValue& out) const {
+    Check(record);
+    if (field >= FSteps.size())
+        throw TEngineError(DBIERR_OUTOFRANGE, "no field " + std::to_string(field + 1));
+    Run(FSteps[field], record.data() + FSteps[field].Offset, *FCodePage, out);
+}
 
 void DecodeField(const TPxFieldInfo& field, std::span<const std::byte> bytes,
                  const TCodePage& codePage, TValue& out) {
-    Decode(field, bytes, codePage, out);
+    // Sized by the bytes given, so that a short span is never read past.
+    const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+    TPxRecordDecoder::Run(TPxRecordDecoder::StepFor(field, 0, size), bytes.data(), codePage, out);
 }
 
 void DecodeRecord(const std::vector<TPxFieldInfo>& fields, std::span<const std::byte> record,
                   const TCodePage& codePage, std::vector<TValue>& values) {
-    values.resize(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        Decode(fields[i], record.subspan(fields[i].Offset, fields[i].Size), codePage, values[i]);
+    TPxRecordDecoder(fields, record.size(), codePage).DecodeAll(record, values);
 }
 
 } // namespace engine::paradox

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/FieldMask.h"
 #include "engine/Value.h"
 #include "engine/paradox/PxHeader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,5 +30,61 @@ void DecodeRecord(const std::vector<TPxFieldInfo>& fields, std::span<const std::
 // The exact decimal text of a BCD value ("-123.4500") with `scale` decimals;
 // digits the writer left as junk nibbles (> 9) read as zeros.
 void DecodeBcd(std::span<const std::byte, 17> bytes, int scale, std::string& out);
+
+// The decoding of a table's records worked out once from its fields, so that
+// a scan decodes a record in one pass without looking at the field list.
+class TPxRecordDecoder {
+public:
+    // Throws TEngineError(DBIERR_CORRUPT) when a field lies outside records
+    // of `recordSize` bytes.
+    TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields, std::size_t recordSize,
+                     const TCodePage& codePage);
+
+    std::size_t FieldCount() const { return FSteps.size(); }
+    std::size_t RecordSize() const { return FRecordSize; }
+    // `record` holds at least RecordSize() bytes (checked); `values` get one
+    // value per field.
+    void DecodeAll(std::span<const std::byte> record, std::vector<TValue>& values) const;
+    // Only the fields in `mask`; the other values are left as they were.
+    void DecodeSome(std::span<const std::byte> record, const TFieldMask& mask,
+                    std::vector<TValue>& values) const;
+    // Field `field` (0-based, checked).
+    void DecodeOne(std::span<const std::byte> record, std::size_t field, TValue& out) const;
+
+private:
+    enum class TOp : std::uint8_t {
+        Alpha,
+        Short,
+        Long,
+        Date,
+        Time,
+        Float,
+        Timestamp,
+        Logical,
+        Bcd,
+        Bytes,
+        Blob
+    };
+    struct TStep {
+        std::uint16_t Offset = 0;
+        std::uint16_t Size = 0;
+        TOp Op = TOp::Bytes;
+        std::uint8_t Extra = 0; // BCD: decimals; blob: TBlobKind
+    };
+    // How a field of `size` bytes at `offset` is decoded; a size its type
+    // cannot have reads as bytes.
+    static TStep StepFor(const TPxFieldInfo& field, std::uint16_t offset, std::uint16_t size);
+    // Decodes the field of `step` whose bytes start at `at`.
+    static void Run(const TStep& step, const std::byte* at, const TCodePage& codePage,
+                    TValue& out);
+
+    friend void DecodeField(const TPxFieldInfo&, std::span<const std::byte>, const TCodePage&,
+                            TValue&);
+    void Check(std::span<const std::byte> record) const;
+
+    std::vector<TStep> FSteps;
+    const TCodePage* FCodePage;
+    std::size_t FRecordSize;
+};
 
 } // namespace engine::paradox

@@ -3,7 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxBlob.h"
-#include "engine/paradox/PxFields.h"
+#include "engine/paradox/PxJournal.h"
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@ std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswor
     const auto found = ResolvePath(path);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, path + ": no such table");
+    ReplayPxJournal(*found); // a change cut off by a crash is undone first
     TFile file(*found);
     TPxHeader header = ReadPxHeader(file);
     if (!header.IsTable())
@@ -24,6 +25,7 @@ std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswor
 TPxTable::TPxTable(TFile file, TPxHeader header)
     : FFile(std::move(file)), FHeader(std::move(header)), FBlocks(FFile, FHeader),
       FCodePage(&engine::TCodePage::Get(FHeader.CodePage)),
+      FDecoder(FHeader.Fields, FHeader.RecordSize, *FCodePage),
       // Without a confirmed password check a protected table is only read.
       FReadOnly(FHeader.Encrypted()) {
     for (std::size_t i = 0; i < FHeader.Fields.size(); ++i)
@@ -44,8 +46,7 @@ void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
     if (record.size() < FHeader.RecordSize)
         throw TEngineError(DBIERR_INVALIDPARAM,
                            Path() + ": a record of " + std::to_string(record.size()) + " bytes");
-    const TPxFieldInfo& f = FHeader.Fields[field];
-    paradox::DecodeField(f, record.subspan(f.Offset, f.Size), *FCodePage, out);
+    FDecoder.DecodeOne(record, field, out);
     PlaceBlob(out, block, slot, field);
 }
 
@@ -113,10 +114,9 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
     if (!FBlockIndex) {
         std::vector<TBlockStart> index;
         TPxChainWalk walk(FBlocks, FHeader);
-        std::vector<std::byte> buffer;
         TPxBlock block;
         std::uint64_t records = 0;
-        while (walk.Next(buffer, block)) {
+        while (walk.Next(block)) {
             if (block.Count == 0)
                 continue;
             index.push_back({block.Number, records});
@@ -131,14 +131,14 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
 TPxTable::TCursor::TCursor(const TPxTable& table)
     : FTable(&table), FWalk(table.FBlocks, table.FHeader) {}
 
-bool TPxTable::TCursor::Next() {
+bool TPxTable::TCursor::NextBlock() {
     if (FStarted) {
         ++FSlot;
         ++FRecordNumber;
     }
     FStarted = true;
     while (FSlot >= FBlock.Count) {
-        if (!FWalk.Next(FBuffer, FBlock)) {
+        if (!FWalk.Next(FBlock)) {
             FBlock.Count = 0;
             FSlot = 0;
             return false;
@@ -157,7 +157,7 @@ bool TPxTable::TCursor::Seek(std::uint64_t number) {
                          [](std::uint64_t n, const TBlockStart& s) { return n < s.FirstRecord; });
     --it; // the first block starts at record 0, so `it` is past it
     FWalk.Restart(it->Block);
-    if (!FWalk.Next(FBuffer, FBlock))
+    if (!FWalk.Next(FBlock))
         return false;
     FSlot = static_cast<std::uint32_t>(number - it->FirstRecord);
     FRecordNumber = number;
@@ -165,10 +165,8 @@ bool TPxTable::TCursor::Seek(std::uint64_t number) {
     return FSlot < FBlock.Count;
 }
 
-std::span<const std::byte> TPxTable::TCursor::Record() const {
-    if (FSlot >= FBlock.Count)
-        throw TEngineError(DBIERR_NOTFOUND, FTable->Path() + ": no current record");
-    return FBlock.Record(FSlot, FTable->FHeader.RecordSize);
+void TPxTable::TCursor::NoRecord() const {
+    throw TEngineError(DBIERR_NOTFOUND, FTable->Path() + ": no current record");
 }
 
 void TPxTable::TCursor::ReadField(std::size_t field, TValue& out) const {
@@ -176,9 +174,16 @@ void TPxTable::TCursor::ReadField(std::size_t field, TValue& out) const {
 }
 
 void TPxTable::TCursor::ReadRecord(std::vector<TValue>& values) const {
-    DecodeRecord(FTable->FHeader.Fields, Record(), *FTable->FCodePage, values);
+    FTable->FDecoder.DecodeAll(Record(), values);
     for (std::size_t i : FTable->FBlobFields)
         FTable->PlaceBlob(values[i], FBlock.Number, FSlot, i);
+}
+
+void TPxTable::TCursor::ReadFields(const TFieldMask& mask, std::vector<TValue>& values) const {
+    FTable->FDecoder.DecodeSome(Record(), mask, values);
+    for (std::size_t i : FTable->FBlobFields)
+        if (mask.Has(i))
+            FTable->PlaceBlob(values[i], FBlock.Number, FSlot, i);
 }
 
 } // namespace engine::paradox

@@ -2,7 +2,9 @@
 
 #include "engine/Value.h"
 #include "engine/io/File.h"
+#include "engine/FieldMask.h"
 #include "engine/paradox/PxBlocks.h"
+#include "engine/paradox/PxFields.h"
 #include "engine/paradox/PxHeader.h"
 
 #include <cstddef>
@@ -54,26 +56,43 @@ public:
     const TFile& File() const { return FFile; }
     const TPxBlockReader& Blocks() const { return FBlocks; }
 
-    // A forward cursor along the block chain. It holds one block; the table
-    // must outlive it.
+    // A forward cursor along the block chain. It holds a run of blocks read
+    // at once; the table must outlive it.
     class TCursor {
     public:
         explicit TCursor(const TPxTable& table);
         // Moves to the next record; false after the last one.
-        bool Next();
+        bool Next() {
+            if (FStarted && FSlot + 1 < FBlock.Count) {
+                ++FSlot;
+                ++FRecordNumber;
+                return true;
+            }
+            return NextBlock();
+        }
         // Moves to record `number` (0-based, chain order); false past the end.
         bool Seek(std::uint64_t number);
-        std::span<const std::byte> Record() const; // raw bytes, decrypted
+        std::span<const std::byte> Record() const { // raw bytes, decrypted
+            if (FSlot >= FBlock.Count)
+                NoRecord();
+            return FBlock.Record(FSlot, FTable->FHeader.RecordSize);
+        }
         void ReadField(std::size_t field, TValue& out) const;
         void ReadRecord(std::vector<TValue>& values) const; // one value per field
+        // Only the fields in `mask`; the other values are left as they were.
+        void ReadFields(const TFieldMask& mask, std::vector<TValue>& values) const;
         std::uint16_t Block() const { return FBlock.Number; }
         std::uint32_t Slot() const { return FSlot; }
         std::uint64_t RecordNumber() const { return FRecordNumber; }
+        // Bytes of block buffer the cursor holds.
+        std::size_t BufferBytes() const { return FWalk.BufferBytes(); }
 
     private:
+        bool NextBlock();
+        [[noreturn]] void NoRecord() const;
+
         const TPxTable* FTable;
         TPxChainWalk FWalk;
-        std::vector<std::byte> FBuffer;
         TPxBlock FBlock;
         std::uint32_t FSlot = 0;
         std::uint64_t FRecordNumber = 0;
@@ -109,6 +128,7 @@ private:
     TPxHeader FHeader;
     TPxBlockReader FBlocks;
     const TCodePage* FCodePage;
+    TPxRecordDecoder FDecoder;
     bool FReadOnly = false;
     std::vector<std::size_t> FBlobFields;
     mutable std::unique_ptr<TPxBlobFile> FBlobFile;

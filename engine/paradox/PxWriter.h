@@ -63,8 +63,16 @@ public:
     void Delete(std::uint64_t number);
 
     // Adds a record after the last one, in a fresh block when `newBlock`:
-    // for copying a table block for block. Keyed tables need ascending keys.
+    // for copying a table block for block. In a keyed table a key that is not
+    // above the last one is inserted where it belongs instead.
     void Append(const std::vector<TValue>& values, bool newBlock);
+
+    // The same with a record's bytes as another table of this structure holds
+    // them, kept byte for byte; blob fields get `blobs[i]` (the stored bytes
+    // from the other table's blob file) placed anew, or keep their leader when
+    // `blobs[i]` is empty. A key out of order is inserted in its place.
+    void AppendRaw(std::span<const std::byte> record,
+                   const std::vector<std::vector<std::byte>>& blobs, bool newBlock);
 
     // Keyed tables: the record whose key fields hold these values (one per
     // key field).
@@ -104,7 +112,6 @@ private:
     void WriteBlock(std::uint16_t number, std::vector<std::byte> block);
     std::uint16_t AllocateBlock();
     void FreeBlock(std::uint16_t number);
-    void SetLinks(std::uint16_t number, std::uint16_t next, std::uint16_t prev);
 
     std::uint32_t Capacity() const { return FHeader.RecordsPerBlock(); }
     std::size_t KeySize() const;
@@ -122,6 +129,8 @@ private:
     TPxBlobWriter& Blobs();
 
     std::uint64_t InsertRecord(std::vector<std::byte> record);
+    // Appends in key order (or inserts where the key belongs).
+    void AppendRecord(std::vector<std::byte> record, bool newBlock);
     TPlace InsertAt(TPlace place, std::span<const std::byte> record);
     void RemoveAt(TPlace place);
     void JoinIfSparse(std::size_t chain);

@@ -118,10 +118,11 @@ TEST_F(MapFormTest, UpdateCommandsEndsTheBusyState) {
 
 TEST_F(MapFormTest, OptionsItemsLeaveTheirMarkToTheirCommands) {
     TMapForm& F = Form();
+    // The command inverts the mark once; the item itself adds no flip of its own.
     F.ShowGrid->trigger();
-    EXPECT_TRUE(F.ShowGrid->isChecked());
+    EXPECT_FALSE(F.ShowGrid->isChecked());
     F.ViewFieldTypes->trigger();
-    EXPECT_FALSE(F.ViewFieldTypes->isChecked());
+    EXPECT_TRUE(F.ViewFieldTypes->isChecked());
     // Checking one never unchecks another.
     F.Zoom111->setChecked(true);
     F.Zoom141->setChecked(true);

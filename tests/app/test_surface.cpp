@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <algorithm>
 
 namespace {
 
@@ -41,9 +42,10 @@ protected:
         QApplication::processEvents();
         return F;
     }
+    // After the layout has settled: a new surface size brings the scroll bars.
     void Paint(TMapForm& F) {
-        F.PaintScrollBox->Repaint();
         QApplication::processEvents();
+        F.PaintScrollBox->Repaint();
     }
     static bool IsBlue(const TMapForm& F, int X, int Y) {
         return F.PaintScrollBox->BackingImage().pixelColor(X, Y) == QColor(0, 0, 255);
@@ -93,24 +95,20 @@ TEST_F(SurfaceTest, GridDotsStandEvery32PixelsFrom31AndFollowTheScrolling) {
     EXPECT_FALSE(IsBlue(F, 31, 31));
 }
 
-TEST_F(SurfaceTest, ShowGridOffHidesTheDotsButKeepsThePageLines) {
+TEST_F(SurfaceTest, ShowGridTogglesTheDotsAndTwiceLeavesThemAsBefore) {
     TMapForm& F = Shown();
-    const TFixedRatio Ratio(F, 60, 1);
     F.New1Click();
-    const int PageX = Round(platform::Printer().PageWidth() / 60.0);
     Paint(F);
     ASSERT_TRUE(IsBlue(F, 31, 31));
-    F.ShowGridClick();
+    F.ShowGrid->trigger();
     EXPECT_FALSE(F.ShowGrid->isChecked());
     Paint(F);
     EXPECT_FALSE(IsBlue(F, 31, 31));
-    F.PaintScrollBox->ScrollTo(PageX - 10, 0);
-    Paint(F);
-    EXPECT_GT(BlueInColumn(F, 10, 0, 100), 0);
-
-    // Twice leaves the grid as before; an empty map is not marked changed by it.
-    F.ShowGridClick();
+    F.ShowGrid->trigger();
     EXPECT_TRUE(F.ShowGrid->isChecked());
+    Paint(F);
+    EXPECT_TRUE(IsBlue(F, 31, 31));
+    // An empty map is not marked changed by it.
     EXPECT_FALSE(F.MapChanged());
 }
 
@@ -130,7 +128,7 @@ TEST_F(SurfaceTest, AViewOptionMarksAMapWithATableChanged) {
 // Four dotted lines each way cut the surface into 5 x 5 printer pages, at every zoom.
 TEST_F(SurfaceTest, PageLinesFollowThePrinterPageTheRatioAndTheZoom) {
     TMapForm& F = Shown();
-    const TFixedRatio Ratio(F, 60, 1);
+    const TFixedRatio Ratio(F, 20, 1);
     F.New1Click();
     F.ShowGridClick();
     const int PageWidth = platform::Printer().PageWidth();
@@ -139,19 +137,29 @@ TEST_F(SurfaceTest, PageLinesFollowThePrinterPageTheRatioAndTheZoom) {
         Zoom->trigger();
         const double Factor = ZoomFactor;
         SCOPED_TRACE(Factor);
-        EXPECT_EQ(F.MainPaintBox->Width(), Round(Factor * (5 * PageWidth) / 60.0));
-        EXPECT_EQ(F.MainPaintBox->Height(), Round(Factor * (5 * PageHeight) / 60.0));
+        EXPECT_EQ(F.MainPaintBox->Width(), Round(Factor * (5 * PageWidth) / 20.0));
+        EXPECT_EQ(F.MainPaintBox->Height(), Round(Factor * (5 * PageHeight) / 20.0));
+        // Clear of the crossing lines, within one page.
+        const int Span = std::min(20, Round(PageHeight * Factor / 20.0) - 4);
+        ASSERT_GT(Span, 4);
         for (int I = 1; I <= 4; ++I) {
-            const int X = Round(PageWidth * I * Factor / 60.0);
-            const int Y = Round(PageHeight * I * Factor / 60.0);
+            SCOPED_TRACE(I);
+            const int X = Round(PageWidth * I * Factor / 20.0);
+            const int Y = Round(PageHeight * I * Factor / 20.0);
             F.PaintScrollBox->ScrollTo(X - 10, Y - 10);
             Paint(F);
-            ASSERT_EQ(F.PaintScrollBox->HorzScrollBar().Position(), X - 10);
-            ASSERT_EQ(F.PaintScrollBox->VertScrollBar().Position(), Y - 10);
-            EXPECT_GT(BlueInColumn(F, 10, 20, 80), 0) << "vertical line " << I;
-            EXPECT_EQ(BlueInColumn(F, 9, 20, 80) + BlueInColumn(F, 11, 20, 80), 0);
-            EXPECT_GT(BlueInRow(F, 10, 20, 80), 0) << "horizontal line " << I;
-            EXPECT_EQ(BlueInRow(F, 9, 20, 80) + BlueInRow(F, 11, 20, 80), 0);
+            const int CX = X - F.PaintScrollBox->HorzScrollBar().Position();
+            const int CY = Y - F.PaintScrollBox->VertScrollBar().Position();
+            ASSERT_LT(CX + 1, F.PaintScrollBox->ClientWidth());
+            ASSERT_LT(CY + Span + 2, F.PaintScrollBox->ClientHeight());
+            EXPECT_GT(BlueInColumn(F, CX, CY + 2, CY + 2 + Span), 0);
+            EXPECT_EQ(BlueInColumn(F, CX - 1, CY + 2, CY + 2 + Span) +
+                          BlueInColumn(F, CX + 1, CY + 2, CY + 2 + Span),
+                      0);
+            EXPECT_GT(BlueInRow(F, CY, CX + 2, CX + 2 + Span), 0);
+            EXPECT_EQ(BlueInRow(F, CY - 1, CX + 2, CX + 2 + Span) +
+                          BlueInRow(F, CY + 1, CX + 2, CX + 2 + Span),
+                      0);
         }
     }
 }

@@ -1,0 +1,89 @@
+#include "app/Map_Form.h"
+#include "diagram/MapMetrics.h"
+#include "diagram/TablePaint.h"
+#include "engine/components/DatabaseError.h"
+#include "platform/Cursors.h"
+#include "platform/Dialogs.h"
+#include "platform/MessageDlg.h"
+#include "platform/ScrollBox.h"
+
+namespace {
+
+TTablePaint* BoxWithFile(const platform::TScrollBox& Map, const QString& Name) {
+    const QString Upper = Name.toUpper();
+    for (int I = 0; I < Map.ControlCount(); ++I)
+        if (auto* Box = dynamic_cast<TTablePaint*>(Map.Controls(I));
+            Box && Box->FTableFile.toUpper() == Upper)
+            return Box;
+    return nullptr;
+}
+
+} // namespace
+
+// Names grows while it runs: every table loaded adds the tables its
+// constraints name, so whatever is reachable from the first comes in too.
+std::optional<QList<TTablePaint*>> TMapForm::InsertTables(QStringList& Names) {
+    std::optional<QList<TTablePaint*>> Result;
+    if (Names.isEmpty())
+        return Result;
+    PaintScrollBox->ScrollTo(0, 0);
+    FSelection.clear();
+
+    const int Start = Round(50 * ZoomFactor);
+    int X = Start;
+    int Y = Start;
+    for (qsizetype I = 0; I < Names.size(); ++I) {
+        platform::Screen().SetCursor(platform::crHourGlass);
+        QStringList Refs;
+        if (TTablePaint* Present = BoxWithFile(*PaintScrollBox, Names[I])) {
+            if (!FSelection.contains(Present))
+                FSelection.append(Present);
+        } else {
+            try {
+                if (!Result)
+                    Result.emplace();
+                X = RoundUpToMultiple(X, FSnapX);
+                Y = RoundUpToMultiple(Y, FSnapY);
+                if (TTablePaint* Box = LoadTableBox(Names[I], X, Y, Refs))
+                    Result->append(Box);
+                X += Round(50 * ZoomFactor);
+                if (X >= 1000 * ZoomFactor) {
+                    X = Start;
+                    Y += Round(200 * ZoomFactor);
+                }
+            } catch (const engine::EDatabaseError&) {
+                platform::MessageDlg(QStringLiteral("Invalid or corrupt table.\r") + Names[I],
+                                     platform::mtError, platform::mbOK);
+            }
+        }
+        SetProgress(Round(100.0 * static_cast<double>(I + 1) / static_cast<double>(Names.size())));
+        for (const QString& Ref : Refs)
+            if (!Names.contains(Ref, Qt::CaseInsensitive))
+                Names.append(Ref);
+    }
+
+    SetMapChanged(true);
+    UpdateCommands();
+    PaintScrollBox->Repaint();
+    return Result;
+}
+
+void TMapForm::Table2Click() {
+    FSelection.clear();
+    QStringList Names;
+    EnableBoxPainting(false);
+    if (TableOpenDialog->Execute(this)) {
+        platform::Screen().SetCursor(platform::crHourGlass);
+        for (const QString& File : TableOpenDialog->Files)
+            Names.append(File.toUpper());
+    }
+    // Also when nothing was chosen: every box is put back from its map position.
+    RescaleMap(ZoomFactor, ZoomFactor);
+    const std::optional<QList<TTablePaint*>> Boxes = InsertTables(Names);
+    // The links of the new boxes are built here once the map has links.
+    static_cast<void>(Boxes);
+    ResetMouseState();
+    EnableBoxPainting(true);
+    PaintScrollBox->Repaint();
+    UpdateCommands();
+}

@@ -1,0 +1,266 @@
+#include "engine/paradox/PxSecondaryWriter.h"
+
+#include "engine/EngineError.h"
+#include "engine/io/PathResolve.h"
+#include "engine/paradox/PxJournal.h"
+#include "engine/paradox/PxLock.h"
+#include "engine/paradox/PxTable.h"
+#include "engine/paradox/PxWriterBytes.h"
+#include "engine/paradox/PxWriterFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace engine::paradox {
+
+namespace {
+
+constexpr std::size_t FixedPart = 0x58;
+
+// ".X02" -> "02", ".XG0" -> "G0"; nothing for another extension.
+std::optional<std::string> IndexSuffix(const std::string& extension) {
+    const std::string ext = UpperAscii(extension);
+    if (ext.size() < 3 || ext[0] != '.' || (ext[1] != 'X' && ext[1] != 'Y'))
+        return std::nullopt;
+    const std::size_t digits = ext[2] == 'G' ? 3 : 2;
+    if (ext.size() == digits || ext.size() > digits + 3)
+        return std::nullopt;
+    for (std::size_t i = digits; i < ext.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(ext[i])))
+            return std::nullopt;
+    return extension.substr(2);
+}
+
+std::string Hex(unsigned n, int width) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), digits[n % 16]);
+        n /= 16;
+    } while (n != 0);
+    while (static_cast<int>(s.size()) < width)
+        s.insert(s.begin(), '0');
+    return s;
+}
+
+// The header of a file as the writer holds it, pending bytes included.
+std::optional<TPxHeader> PendingHeader(const TPxPagedFile& f, std::vector<std::byte>* raw) {
+    if (f.Size() < FixedPart)
+        return std::nullopt;
+    std::vector<std::byte> fixed(FixedPart);
+    f.Read(0, fixed);
+    std::vector<std::byte> bytes(std::max<std::size_t>(GetU16(fixed, hdr::HeaderSize), FixedPart));
+    f.Read(0, bytes);
+    TPxHeader h = ParsePxHeader(bytes, f.Size(), f.Path());
+    if (raw)
+        *raw = std::move(bytes);
+    return h;
+}
+
+void WriteFile(TPxPagedFile& f, const std::vector<std::byte>& header,
+               const std::vector<std::vector<std::byte>>& blocks) {
+    // The whole file is replaced: what an earlier step left pending goes.
+    f.Discard();
+    f.Write(0, header);
+    std::uint64_t at = header.size();
+    for (const auto& b : blocks) {
+        f.Write(at, b);
+        at += b.size();
+    }
+    f.Resize(at);
+}
+
+} // namespace
+
+struct TPxSecondaryWriter::TEntry {
+    TPxIndexInfo Info;
+    std::string XPath, YPath;
+    std::unique_ptr<TPxPagedFile> X, Y;
+};
+
+std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath) {
+    std::vector<std::string> out;
+    const std::string base = UpperAscii(BaseNameOf(tablePath));
+    const std::string folder = FolderOf(tablePath);
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (UpperAscii(BaseNameOf(name)) == base && IndexSuffix(ExtensionOf(name)))
+            out.push_back(folder.empty() ? name : folder + "/" + name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TPxSecondaryWriter::TPxSecondaryWriter(std::string tablePath, const TPxHeader& table)
+    : FTablePath(std::move(tablePath)) {
+    std::vector<std::string> done; // upper-case names, the first of a case-only clash wins
+    for (const std::string& path : SecondaryIndexFiles(FTablePath)) {
+        const std::string ext = UpperAscii(ExtensionOf(path));
+        if (ext[1] != 'X' || std::find(done.begin(), done.end(), ext) != done.end())
+            continue;
+        done.push_back(ext);
+        auto e = std::make_unique<TEntry>();
+        e->XPath = path;
+        TFile file(path);
+        e->Info = DescribeSecondary(table, ReadPxHeader(file), path);
+        const std::string yExt = ".Y" + ExtensionOf(path).substr(2);
+        e->YPath = FindCompanion(FTablePath, yExt)
+                       .value_or(path.substr(0, path.size() - ExtensionOf(path).size()) +
+                                 (ExtensionOf(path)[1] == 'x' ? ".y" : ".Y") +
+                                 ExtensionOf(path).substr(2));
+        e->Info.IndexFile = e->XPath;
+        e->Info.TreeFile = e->YPath;
+        e->X = std::make_unique<TPxPagedFile>(e->XPath);
+        e->Y = std::make_unique<TPxPagedFile>(e->YPath);
+        FIndexes.push_back(std::move(e));
+    }
+}
+
+TPxSecondaryWriter::~TPxSecondaryWriter() = default;
+
+std::vector<TPxIndexInfo> TPxSecondaryWriter::Indexes() const {
+    std::vector<TPxIndexInfo> out;
+    for (const auto& e : FIndexes)
+        out.push_back(e->Info);
+    return out;
+}
+
+void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& records) {
+    try {
+        for (auto& e : FIndexes) {
+            if (e->Info.Maintained)
+                Rebuild(*e, table, records);
+            else
+                MarkOutOfDate(*e);
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void TPxSecondaryWriter::Rebuild(TEntry& e, const TPxHeader& table,
+                                 const TPxRecordSource& records) {
+    TPxSecondaryPrevious previous;
+    previous.XTableName = FileNameOf(e.XPath);
+    previous.YTableName = FileNameOf(e.YPath);
+    if (auto x = PendingHeader(*e.X, nullptr)) {
+        previous.XTableName = x->TableName;
+        previous.XChangeCount1 = x->ChangeCount1;
+        previous.XChangeCount2 = x->ChangeCount2;
+        previous.RestructureStamp = x->RestructureStamp;
+    }
+    if (auto y = PendingHeader(*e.Y, nullptr))
+        previous.YTableName = y->TableName;
+    Write(e, BuildSecondaryImage(table, e.Info, records, previous));
+}
+
+void TPxSecondaryWriter::Write(TEntry& e, const TPxSecondaryImage& image) {
+    WriteFile(*e.X, image.XHeader, image.XBlocks);
+    WriteFile(*e.Y, image.Y.Header, image.Y.Blocks);
+}
+
+void TPxSecondaryWriter::MarkOutOfDate(TEntry& e) {
+    std::vector<std::byte> xRaw;
+    auto x = PendingHeader(*e.X, &xRaw);
+    auto y = PendingHeader(*e.Y, nullptr);
+    if (!x || !y || x->ChangeCount1 != y->IndexStamp)
+        return; // out of date already
+    std::uint8_t count = x->ChangeCount1;
+    do
+        count = static_cast<std::uint8_t>(count >= 0xFF ? 2 : count + 1);
+    while (count == y->IndexStamp);
+    PutU8(xRaw, hdr::ChangeCount1, count);
+    e.X->Write(0, xRaw);
+}
+
+std::string TPxSecondaryWriter::Add(const TPxHeader& table, const TPxIndexInfo& index,
+                                    const TPxRecordSource& records) {
+    CheckSecondaryIndex(table, index);
+    const std::string ext = ExtensionOf(FTablePath);
+    const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext.back()));
+    const std::string stem = FTablePath.substr(0, FTablePath.size() - ext.size());
+    auto taken = [&](const std::string& suffix) {
+        for (const char* kind : {".X", ".Y"})
+            if (FindCompanion(FTablePath, kind + suffix))
+                return true;
+        return std::any_of(FIndexes.begin(), FIndexes.end(), [&](const auto& e) {
+            return UpperAscii(ExtensionOf(e->XPath).substr(2)) == UpperAscii(suffix);
+        });
+    };
+    auto e = std::make_unique<TEntry>();
+    e->Info = index;
+    std::string suffix;
+    if (index.Kind == TPxIndexKind::Single) {
+        suffix = Hex(index.Fields.front(), 2);
+        if (taken(suffix))
+            throw TEngineError(DBIERR_INVALIDPARAM,
+                               FTablePath + ": field " + table.Fields[index.Fields[0] - 1u].Name +
+                                   " has an index already");
+        e->Info.Name = table.Fields[index.Fields[0] - 1u].Name;
+        e->Info.Id = index.Fields.front();
+    } else {
+        for (const auto& other : FIndexes)
+            if (UpperAscii(other->Info.Name) == UpperAscii(index.Name))
+                throw TEngineError(DBIERR_INVALIDPARAM,
+                                   FTablePath + ": an index named " + index.Name + " exists");
+        unsigned n = 0;
+        while (taken("G" + Hex(n, 1)))
+            ++n;
+        suffix = "G" + Hex(n, 1);
+        e->Info.Id = static_cast<std::uint16_t>(256 + n);
+    }
+    auto cased = [&](std::string s) {
+        if (lower)
+            std::transform(s.begin(), s.end(), s.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    e->XPath = stem + cased(".X" + suffix);
+    e->YPath = stem + cased(".Y" + suffix);
+    e->X = std::make_unique<TPxPagedFile>(e->XPath);
+    e->Y = std::make_unique<TPxPagedFile>(e->YPath);
+    e->Info.IndexFile = e->XPath;
+    e->Info.TreeFile = e->YPath;
+    Rebuild(*e, table, records);
+    FIndexes.push_back(std::move(e));
+    return FIndexes.back()->XPath;
+}
+
+std::vector<TPxPagedFile*> TPxSecondaryWriter::Files() {
+    std::vector<TPxPagedFile*> out;
+    for (auto& e : FIndexes)
+        for (TPxPagedFile* f : {e->X.get(), e->Y.get()})
+            if (f->Changed())
+                out.push_back(f);
+    return out;
+}
+
+void TPxSecondaryWriter::Discard() {
+    for (auto& e : FIndexes) {
+        e->X->Discard();
+        e->Y->Discard();
+    }
+    // An index added in the failed change has no files to stand for.
+    std::erase_if(FIndexes, [](const auto& e) {
+        return e->X->CommittedSize() == TPxPagedFile::Absent;
+    });
+}
+
+std::string CreateSecondaryIndex(const std::string& tablePath, const TPxIndexInfo& index) {
+    auto found = ResolvePath(tablePath);
+    if (!found)
+        throw TEngineError(DBIERR_NOSUCHFILE, tablePath + ": no such table");
+    TPxLock lock(*found);
+    ReplayPxJournalLocked(*found);
+    auto table = TPxTable::Open(*found);
+    TPxSecondaryWriter writer(*found, table->Header());
+    std::string path = writer.Add(table->Header(), index, TableRecords(*table));
+    TPxJournal::Commit(*found, writer.Files(), true);
+    return path;
+}
+
+} // namespace engine::paradox

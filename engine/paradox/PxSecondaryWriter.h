@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/paradox/PxHeader.h"
+#include "engine/paradox/PxIndex.h"
+#include "engine/paradox/PxSecondaryWriterImage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::paradox {
+
+class TPxPagedFile;
+
+// The .X*/.Y* files of a table, matched case-insensitively in its folder
+// ("T.X02", "t.xg0"), in name order.
+std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath);
+
+// The secondary indexes of a table while it is changed. After every change
+// the maintained ones are built again from the records and the
+// non-maintained ones are marked out of date (the .X* header's change count
+// moved past the stamp its .Y* holds, which is how the engine tells an index
+// that no longer fits its table). Nothing reaches the disk here: the new
+// bytes wait in Files() for the caller's journaled commit, so the indexes
+// change together with the data or not at all.
+class TPxSecondaryWriter {
+public:
+    // Reads the headers of the table's index files. Throws TEngineError when
+    // one is damaged or does not fit the table.
+    TPxSecondaryWriter(std::string tablePath, const TPxHeader& table);
+    ~TPxSecondaryWriter();
+    TPxSecondaryWriter(const TPxSecondaryWriter&) = delete;
+    TPxSecondaryWriter& operator=(const TPxSecondaryWriter&) = delete;
+
+    bool Empty() const { return FIndexes.empty(); }
+    std::vector<TPxIndexInfo> Indexes() const;
+
+    // Brings the indexes to the records of `table` (its header as it will be
+    // committed). Throws TEngineError(DBIERR_CONSTRAINT, "Key violation.")
+    // when a unique index would hold a value twice; then nothing is pending.
+    void Update(const TPxHeader& table, const TPxRecordSource& records);
+    // A new index over the records; its files are created at the commit.
+    // Kind decides the name: .Xnn for a single field (nn its number in
+    // hexadecimal), else the next free .XGn. Returns the .X* path.
+    std::string Add(const TPxHeader& table, const TPxIndexInfo& index,
+                    const TPxRecordSource& records);
+
+    // The files with pending bytes, for the journal.
+    std::vector<TPxPagedFile*> Files();
+    // Forgets what is pending (a change that failed).
+    void Discard();
+
+private:
+    struct TEntry;
+    void Write(TEntry& e, const TPxSecondaryImage& image);
+    void Rebuild(TEntry& e, const TPxHeader& table, const TPxRecordSource& records);
+    void MarkOutOfDate(TEntry& e);
+
+    std::string FTablePath;
+    std::vector<std::unique_ptr<TEntry>> FIndexes;
+};
+
+// Creates an index on an existing table as one journaled change under the
+// table's write lock. Returns the .X* path.
+std::string CreateSecondaryIndex(const std::string& tablePath, const TPxIndexInfo& index);
+
+} // namespace engine::paradox

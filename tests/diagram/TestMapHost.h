@@ -1,0 +1,85 @@
+#pragma once
+
+#include "diagram/MapHost.h"
+#include "diagram/MapMetrics.h"
+#include "diagram/TablePaint.h"
+#include "engine/Dbi.h"
+#include "platform/FixedCanvas.h"
+#include "platform/ScrollBox.h"
+
+#include <QList>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+// The main window's state as the boxes see it, set directly by the tests.
+class TTestMapHost : public TMapHost {
+public:
+    TTestMapHost() : ScrollBox(std::make_unique<platform::TScrollBox>()) {}
+
+    bool IsSelected(const TTablePaint* Box) const override { return Selection.contains(Box); }
+    int SelectionCount() const override { return static_cast<int>(Selection.size()); }
+    bool FieldTypesShown() const override { return FieldTypes; }
+    bool CrossPointsShown() const override { return CrossPoints; }
+    bool SnapToGridChecked() const override { return Snap; }
+    int SnapStepX() const override { return SnapX; }
+    int SnapStepY() const override { return SnapY; }
+    int HorzScrollPosition() const override { return HorzPos; }
+    int VertScrollPosition() const override { return VertPos; }
+    platform::TCanvas& SurfaceCanvas() override { return Surface; }
+
+    std::unique_ptr<platform::TScrollBox> ScrollBox;
+    platform::TFixedCanvas Surface{800, 600};
+    QList<const TTablePaint*> Selection;
+    bool FieldTypes = true;
+    bool CrossPoints = false;
+    bool Snap = false;
+    int SnapX = 8;
+    int SnapY = 8;
+    int HorzPos = 0;
+    int VertPos = 0;
+};
+
+// The metrics of zoom 1, as the program starts.
+inline void ResetMapMetrics() {
+    ZoomFactor = 1.0;
+    MapFontSize = BaseFontSize;
+    WidthUnit = LineUnit = TextMargin = BaseUnit;
+}
+
+inline engine::CURProps TableProps(const std::string& Name) {
+    engine::CURProps Props{};
+    engine::CopyName(Props.szName, Name);
+    return Props;
+}
+
+inline engine::FLDDesc Field(int Number, const std::string& Name, int Type, int SubType, int Units1,
+                             int Flags = 0) {
+    engine::FLDDesc Desc{};
+    Desc.iFldNum = static_cast<engine::UINT16>(Number);
+    engine::CopyName(Desc.szName, Name);
+    Desc.iFldType = static_cast<engine::UINT16>(Type);
+    Desc.iSubType = static_cast<engine::UINT16>(SubType);
+    Desc.iUnits1 = static_cast<engine::INT16>(Units1);
+    Desc.iUnUsed[0] = static_cast<engine::UINT16>(Flags);
+    Desc.iUnUsed[1] = 0x5555;
+    return Desc;
+}
+
+inline engine::RINTDesc Constraint(const std::string& Name, engine::RINTType Type,
+                                   const std::string& Other, std::initializer_list<int> Fields) {
+    engine::RINTDesc Desc{};
+    engine::CopyName(Desc.szRintName, Name);
+    Desc.eType = Type;
+    engine::CopyName(Desc.szTblName, Other);
+    for (int K : Fields)
+        Desc.aiThisTabFld[Desc.iFldCount++] = static_cast<engine::UINT16>(K);
+    return Desc;
+}
+
+// A box whose own canvas measures every character 6 pixels wide and every text 13 high.
+inline TTablePaint* FixedMetricBox(TTestMapHost& Host, const std::string& Title) {
+    auto* Box = new TTablePaint(Host, TableProps(Title), Host.ScrollBox.get());
+    Box->Canvas()->UseFixedTextMetrics(6, 13);
+    return Box;
+}

@@ -1,0 +1,182 @@
+// The production index after writes: every tag lists every record once, in
+// its order, with keys the reader decodes to the record's values.
+#include "engine/EngineError.h"
+#include "engine/dbase/DbfCreate.h"
+#include "engine/dbase/DbfMdx.h"
+#include "engine/dbase/DbfPack.h"
+#include "engine/dbase/DbfTable.h"
+#include "engine/dbase/DbfWriter.h"
+#include "engine/io/PathResolve.h"
+#include "test_dbf_support.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+using namespace engine;
+using namespace engine::dbase;
+using pxtest::Day;
+using pxtest::TTempDir;
+
+namespace {
+
+int Compare(const TValue& a, const TValue& b) {
+    if (a.Kind() == TValueKind::Text || b.Kind() == TValueKind::Text)
+        return a.AsText().compare(b.AsText());
+    const double x = a.Kind() == TValueKind::Date ? a.AsDate() : a.AsFloat();
+    const double y = b.Kind() == TValueKind::Date ? b.AsDate() : b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Checks every tag against the records; returns the tags' record orders.
+std::vector<std::vector<std::uint32_t>> ExpectIndexValid(const std::string& path) {
+    auto table = TDbfTable::Open(path);
+    const TMdxFile mdx(TFile(*FindCompanion(path, ".MDX")));
+    std::vector<std::vector<TValue>> rows(table->PhysicalCount() + 1);
+    for (std::uint32_t r = 1; r <= table->PhysicalCount(); ++r)
+        table->ReadRecord(r, rows[r]);
+    std::vector<std::vector<std::uint32_t>> orders;
+    for (const TMdxTag& tag : mdx.Tags()) {
+        SCOPED_TRACE(tag.Name);
+        std::size_t field = 0;
+        while (UpperAscii(table->Fields()[field].Name) != tag.Expression)
+            ++field;
+        std::vector<std::uint32_t> expected(table->PhysicalCount());
+        std::iota(expected.begin(), expected.end(), 1u);
+        auto key = [&](std::uint32_t r) {
+            const TValue& v = rows[r][field];
+            return v.IsNull() && tag.KeyType != 'C' ? TValue::Float(0) : v;
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = Compare(key(a), key(b));
+            return tag.Descending ? c > 0 : c < 0;
+        });
+        if (tag.Unique)
+            expected.erase(std::unique(expected.begin(), expected.end(),
+                                       [&](std::uint32_t a, std::uint32_t b) {
+                                           return Compare(key(a), key(b)) == 0;
+                                       }),
+                           expected.end());
+        std::vector<std::uint32_t> found;
+        for (const TMdxEntry& e : mdx.Entries(tag)) {
+            found.push_back(e.Record);
+            const TValue decoded = TMdxFile::DecodeKey(tag.KeyType, e.Key, table->Text());
+            if (e.Record > table->PhysicalCount())
+                continue;
+            const TValue want = key(e.Record);
+            if (tag.KeyType == 'N') { // the reader's BCD decoding may miss by a last bit
+                EXPECT_NEAR(decoded.AsFloat(), want.AsFloat(), 1e-9) << "record " << e.Record;
+            } else {
+                EXPECT_EQ(Compare(decoded, want), 0)
+                    << "record " << e.Record << ": " << decoded.ToDebugString();
+            }
+        }
+        EXPECT_EQ(found, expected);
+        orders.push_back(found);
+    }
+    return orders;
+}
+
+std::vector<TValue> Row(std::mt19937& random) {
+    static const char* const Names[] = {"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "Evans",
+                                        "FOX",   "",      "GRAY",  "HALL"};
+    const std::string name = std::string(Names[random() % 10]) + std::to_string(random() % 50);
+    const double amount = (static_cast<int>(random() % 200001) - 100000) / 100.0;
+    return {TValue::Text(name), TValue::Float(amount),
+            TValue::Date(Day(1990, 1, 1) + static_cast<std::int32_t>(random() % 9000)),
+            TValue::Text(std::string(1, static_cast<char>('A' + random() % 5)))};
+}
+
+TDbfTableSpec IndexedSpec(int level) {
+    TDbfTableSpec spec;
+    spec.Level = level;
+    spec.Fields = {{"NAME", 'C', 20}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'}, {"CODE", 'C', 1}};
+    spec.Tags = {{"NAME", "NAME"}, {"AMOUNT", "amount", true}, {"BORN", "BORN"},
+                 {"CODE", "CODE", false, true}};
+    return spec;
+}
+
+} // namespace
+
+// Enough records for trees of three levels (42 keys of NAME fill a block),
+// then changes, deletes and a pack, each checked tag by tag.
+TEST(DbfWriteIndex, TagsFollowEveryChange) {
+    TTempDir dir;
+    const std::string path = dir / "IDX.DBF";
+    CreateDbfTable(path, IndexedSpec(4));
+    ExpectIndexValid(path);
+    std::mt19937 random(7);
+    {
+        TDbfWriter w(path);
+        for (int i = 0; i < 2000; ++i)
+            w.Insert(Row(random));
+        w.Commit(false);
+    }
+    ExpectIndexValid(path);
+    {
+        TDbfWriter w(path);
+        for (int i = 0; i < 300; ++i) {
+            const auto r = static_cast<std::uint32_t>(1 + random() % w.RecordCount());
+            if (i % 3 == 0)
+                w.Delete(r);
+            else
+                w.Modify(r, Row(random));
+        }
+        w.Insert(Row(random));
+        w.Commit(false);
+    }
+    ExpectIndexValid(path);
+    EXPECT_GT(PackDbfTable(path), 50u);
+    const auto orders = ExpectIndexValid(path);
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(orders[3].size(), 5u) << "a unique tag keeps one record per key";
+}
+
+// Level 7 keeps tags on its binary types too, and numbers each tag's change.
+TEST(DbfWriteIndex, Level7TagsOnBinaryFields) {
+    TTempDir dir;
+    const std::string path = dir / "L7.DBF";
+    TDbfTableSpec spec;
+    spec.Level = 7;
+    spec.Fields = {{"ID", '+'}, {"SIZE", 'I'}, {"RATE", 'O'}};
+    spec.Tags = {{"ID", "ID"}, {"SIZE", "SIZE"}, {"RATE", "RATE", true}};
+    CreateDbfTable(path, spec);
+    for (int round = 0; round < 3; ++round) {
+        TDbfWriter w(path);
+        for (int i = 0; i < 40; ++i)
+            w.Insert({TValue(), TValue::Int((i * 7919) % 101 - 50), TValue::Float((i % 13) * -0.5)});
+        w.Commit(false);
+    }
+    ExpectIndexValid(path);
+    const auto bytes = pxtest::ReadBytes(*FindCompanion(path, ".MDX"));
+    const TMdxFile mdx(TFile(*FindCompanion(path, ".MDX")));
+    EXPECT_EQ(static_cast<int>(bytes[mdx.Tags()[0].HeaderPage * 512 + 20]), 4)
+        << "created once, changed three times";
+}
+
+// A tag on an expression or with a FOR condition cannot be kept valid here:
+// the table is left untouched.
+TEST(DbfWriteIndex, RefusesTablesWithIndexesItCannotKeep) {
+    TTempDir dir;
+    const std::string path = dir / "X.DBF";
+    CreateDbfTable(path, IndexedSpec(4));
+    const std::string mdxPath = *FindCompanion(path, ".MDX");
+    auto mdx = pxtest::ReadBytes(mdxPath);
+    const std::size_t tagHeader =
+        (static_cast<std::size_t>(mdx[544]) | static_cast<std::size_t>(mdx[545]) << 8) * 512;
+    auto expressionCode = [&] {
+        try {
+            TDbfWriter w(path);
+        } catch (const TEngineError& e) {
+            return e.Code();
+        }
+        return DBIERR_NONE;
+    };
+    const std::string upper = "UPPER(NAME)";
+    std::copy(upper.begin(), upper.end(), reinterpret_cast<char*>(mdx.data()) + tagHeader + 24);
+    pxtest::WriteBytes(mdxPath, mdx);
+    EXPECT_EQ(expressionCode(), DBIERR_NOTSUPPORTED);
+    std::filesystem::remove(mdxPath);
+    EXPECT_EQ(expressionCode(), DBIERR_NOTSUPPORTED) << "flagged index missing";
+}
