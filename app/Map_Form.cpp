@@ -90,8 +90,8 @@ void TMapForm::CreateDialogs() {
     TableOpenDialog = std::make_unique<platform::TOpenDialog>();
     TableOpenDialog->Filter = QStringLiteral("All Data Base Files|*.DB;*.DBF|Paradox Files|*.DB|"
                                              "DBase Files|*.DBF|All|*.*");
-    TableOpenDialog->Options =
-        platform::ofAllowMultiSelect | platform::ofFileMustExist | platform::ofPathMustExist;
+    TableOpenDialog->Options = platform::ofReadOnly | platform::ofAllowMultiSelect |
+                               platform::ofFileMustExist | platform::ofPathMustExist;
 
     ExportSaveDialog = std::make_unique<platform::TSaveDialog>();
     ExportSaveDialog->Filter = QStringLiteral("Windows Metafile|*.wmf|Windows BitMap|*.bmp");
@@ -164,6 +164,7 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(About2, &TMapForm::About2Click);
     ConnectCommand(Contents1, &TMapForm::Contents1Click);
     ConnectCommand(New1, &TMapForm::New1Click);
+    ConnectCommand(Table2, &TMapForm::Table2Click);
     ConnectCommand(Zoom111, &TMapForm::Zoom111Click);
     ConnectCommand(Zoom141, &TMapForm::Zoom141Click);
     ConnectCommand(Zoom411, &TMapForm::Zoom411Click);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "diagram/MapHost.h"
+#include "engine/components/Table.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QMultiHash>
@@ -9,9 +12,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-
-#include "diagram/MapHost.h"
-#include "engine/components/Table.h"
 
 class QAction;
 class QMenu;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -81,12 +80,14 @@ void InsertTable(benchmark::State& State) {
     Form.show();
     for (auto _ : State) {
         State.PauseTiming();
+        // The last iteration's map goes without the close question.
+        Form.SetMapChanged(false);
         Form.New1Click();
         Script.QueueFiles(Input->Names);
         State.ResumeTiming();
         Form.Table2Click();
     }
-    if (Form.TableCount() != TableCopies)
+    if (Form.TableCount() != TableCopies || !Script.Messages().empty())
         State.SkipWithError("not every copy became a box");
 }
 

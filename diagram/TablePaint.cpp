@@ -14,7 +14,6 @@ QString TFieldEntry::Name() const {
 TTablePaint::TTablePaint(TMapHost& AHost, const engine::CURProps& CursorProps,
                          platform::TScrollBox* AParent)
     : platform::TGraphicControl(AParent), FCursorProps(CursorProps), FHost(AHost) {
-    FPaintEnabled = true;
     FLinksShown = false;
     ApplyMapFont(*Canvas());
     FDragging = false;
@@ -22,8 +21,11 @@ TTablePaint::TTablePaint(TMapHost& AHost, const engine::CURProps& CursorProps,
     FDragTop = GetTop();
     FMapX = GetLeft();
     FMapY = GetTop();
-    // A table without fields still shows its title row.
+    // A table without fields still shows its title row. Sizing repaints a box when
+    // several are selected, which a box nobody has placed yet must not do.
+    FPaintEnabled = false;
     Resize();
+    FPaintEnabled = true;
 }
 
 TTablePaint::~TTablePaint() = default;

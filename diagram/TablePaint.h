@@ -121,12 +121,11 @@ private:
     void Resize();
     // What the normal drawing and the drag outline share, offset by (X0, Y0): the type
     // column line and the row separators; the brackets with their heads and cross points.
-    void DrawRowLines(platform::TCanvas& Canvas, int X0, int Y0);
+    void DrawRowLines(platform::TCanvas& Canvas, int X0, int Y0, int TypeWidth);
     void DrawBrackets(platform::TCanvas& Canvas, int X0, int Y0, platform::TColor Fill,
                       bool CrossPoints);
     void DrawDragOutline();
+    void DrawFieldRow(platform::TCanvas& Canvas, int X, int Y, int Xr, int Index, int TypeWidth);
 
     TMapHost& FHost;
-    // TypeColumnWidth as last measured for drawing, on the canvas being drawn on.
-    int FTypeColumn = 0;
 };

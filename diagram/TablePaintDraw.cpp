@@ -107,29 +107,30 @@ void TTablePaint::PaintTo(TCanvas& C) {
     const int TextX = Left + Round(Col * 0.5);
     C.TextOut(TextX, Half, Title());
     LineFromTo(C, Left, 3 * U, Right, 3 * U);
-    FTypeColumn = TypeColumnWidth(C);
-    DrawRowLines(C, 0, 0);
+    const int TypeWidth = TypeColumnWidth(C);
+    DrawRowLines(C, 0, 0, TypeWidth);
 
-    // Rows outside the part being painted cost their text for nothing.
+    // Rows outside the part being painted cost their text for nothing. A canvas that
+    // cannot tell its clip gets every row.
     const TRect Clip = C.ClipRect();
     int TextY = Half + 3 * U;
     for (int I = 0; I < FieldCount(); ++I) {
         const int RowTop = TextY - Half;
-        if (RowTop < Clip.Bottom && RowTop + 3 * U > Clip.Top)
-            DrawFieldLine(C, 0, {TextX, TextY, Right, TextY + 3 * U}, I, 0);
+        if (Clip.IsEmpty() || (RowTop < Clip.Bottom && RowTop + 3 * U > Clip.Top))
+            DrawFieldRow(C, TextX, TextY, Right, I, TypeWidth);
         TextY += 2 * Half + 2 * U;
     }
     DrawBrackets(C, 0, 0, LineColor, FHost.CrossPointsShown());
     C.Brush.Style = platform::bsClear;
 }
 
-void TTablePaint::DrawRowLines(TCanvas& Canvas, int X0, int Y0) {
+void TTablePaint::DrawRowLines(TCanvas& Canvas, int X0, int Y0, int TypeWidth) {
     const int U = LineUnit;
     const int Half = Round(U * 0.5);
     const int Left = X0 + FLeftMargin;
     const int Right = X0 + GetWidth() - FRightMargin;
     if (FHost.FieldTypesShown())
-        LineFromTo(Canvas, Right - FTypeColumn, Y0 + 3 * U, Right - FTypeColumn, Y0 + GetHeight());
+        LineFromTo(Canvas, Right - TypeWidth, Y0 + 3 * U, Right - TypeWidth, Y0 + GetHeight());
     int TextY = Half + 3 * U;
     for (int I = 0; I + 1 < FieldCount(); ++I) {
         TextY += 2 * Half + 2 * U;
@@ -138,11 +139,14 @@ void TTablePaint::DrawRowLines(TCanvas& Canvas, int X0, int Y0) {
 }
 
 void TTablePaint::DrawFieldLine(TCanvas& Canvas, int DX, const TRect& TextRect, int Index, int DY) {
-    const TFieldEntry& Entry = FieldEntry(Index);
-    const int X = TextRect.Left + DX;
-    const int Y = TextRect.Top + DY;
-    const int Xr = TextRect.Right + DX;
+    const int TypeWidth = TypeColumnWidth(Canvas);
+    DrawFieldRow(Canvas, TextRect.Left + DX, TextRect.Top + DY, TextRect.Right + DX, Index,
+                 TypeWidth);
+}
 
+// The type column's width comes from the caller, which measures it once for all rows.
+void TTablePaint::DrawFieldRow(TCanvas& Canvas, int X, int Y, int Xr, int Index, int TypeWidth) {
+    const TFieldEntry& Entry = FieldEntry(Index);
     const platform::TFont MapFont = Canvas.Font;
     Canvas.Font.Name = QStringLiteral("Symbol");
     Canvas.Font.Color = platform::clBlack;
@@ -158,7 +162,7 @@ void TTablePaint::DrawFieldLine(TCanvas& Canvas, int DX, const TRect& TextRect, 
     QString TypeText = QStringLiteral(" ") + Entry.TypeCode;
     if (Entry.SizeText != QLatin1String("1"))
         TypeText += QStringLiteral(" (") + Entry.SizeText + QStringLiteral(")");
-    Canvas.TextOut(Xr - FTypeColumn, Y, TypeText);
+    Canvas.TextOut(Xr - TypeWidth, Y, TypeText);
 }
 
 void TTablePaint::DrawBrackets(TCanvas& Canvas, int X0, int Y0, TColor Fill, bool CrossPoints) {
@@ -222,8 +226,7 @@ void TTablePaint::DrawDragOutline() {
     S.Rectangle(Left, Y0, Right, Y0 + GetHeight());
     LineFromTo(S, Left, Y0 + 3 * U, Right, Y0 + 3 * U);
     if (FHost.SelectionCount() <= 1) {
-        FTypeColumn = TypeColumnWidth(S);
-        DrawRowLines(S, X0, Y0);
+        DrawRowLines(S, X0, Y0, TypeColumnWidth(S));
         DrawBrackets(S, X0, Y0, platform::clOlive, FHost.CrossPointsShown());
     }
     S.Pen.Mode = platform::pmCopy;

@@ -4,6 +4,10 @@ namespace engine {
 
 TDbiCursor::~TDbiCursor() = default;
 
+void TDbiCursor::ReadFields(UINT32 position, const TFieldMask&, std::vector<TValue>& values) {
+    ReadRecord(position, values);
+}
+
 void TDbiCursor::InsertRecord(const std::vector<TValue>&) {
     RefuseWrite("insert a record");
 }

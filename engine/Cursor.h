@@ -2,6 +2,7 @@
 
 #include "engine/Dbi.h"
 #include "engine/EngineState.h"
+#include "engine/FieldMask.h"
 #include "engine/Value.h"
 
 #include <optional>
@@ -53,6 +54,11 @@ public:
     // Record `position` (0..RecordCount()-1) in the current order, one value
     // per field. Blob fields come back as blob handles: see ReadBlob.
     virtual void ReadRecord(UINT32 position, std::vector<TValue>& values) = 0;
+    // The same for the fields in `mask` only (by value index, 0-based): the
+    // values of the others are left as they were. For readers that use a few
+    // fields of many records; a driver that cannot decode fields alone reads
+    // the whole record.
+    virtual void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values);
     // The contents of a blob value read from this cursor: Text (UTF-8) for
     // memo and formatted memo, Bytes for the binary kinds, Null when empty.
     // Any other value is returned as it is.

@@ -37,6 +37,9 @@ public:
         for (auto& w : FWords)
             w = 0;
     }
+    // The fields 64 * word .. 64 * word + 63 as bits, for walking a sparse mask.
+    std::size_t WordCount() const { return FWords.size(); }
+    std::uint64_t Word(std::size_t word) const { return FWords[word]; }
     bool Any() const {
         for (auto w : FWords)
             if (w)

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzfiles::Write("fuzz.dbt", dbt);
     fuzzfiles::Write("fuzz.mdx", mdx);
     try {
-        auto cursor = engine::dbase::TDbfCursor::Open(path, engine::dbiREADONLY,
-                                                      engine::dbiOPENSHARED);
+        auto cursor =
+            engine::dbase::TDbfCursor::Open(path, engine::dbiREADONLY, engine::dbiOPENSHARED);
         std::vector<engine::TValue> values;
         auto readAll = [&] {
             for (engine::UINT32 i = 0; i < cursor->RecordCount() && i < 4096; ++i) {

@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)
         return 0;
-    const std::uint32_t pick = data[0] | data[1] << 8 | data[2] << 16 |
-                               static_cast<std::uint32_t>(data[3]) << 24;
+    const std::uint32_t pick =
+        data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     const std::string path = fuzzfiles::Write("fuzz.dbt", std::span(data + 4, size - 4));
     for (auto layout : {engine::dbase::TDbtLayout::Three, engine::dbase::TDbtLayout::Four}) {
         try {

@@ -44,9 +44,18 @@ constexpr TButtonMap ButtonMap[] = {
     {mbHelp, QMessageBox::Help, mrNone},
 };
 
+// The program breaks its message lines with a carriage return, as the old
+// platform's message boxes did; Qt breaks plain text only at line feeds.
+QString DisplayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 TModalResult ShowQtMessage(const TShownMessage& shown) {
-    QMessageBox box(IconFor(shown.Type), shown.Caption, shown.Text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(IconFor(shown.Type), shown.Caption, DisplayText(shown.Text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButton first = QMessageBox::NoButton;
     bool hasCancel = false;
     for (const TButtonMap& b : ButtonMap) {

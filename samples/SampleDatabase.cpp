@@ -8,10 +8,25 @@
 namespace samples {
 
 std::uint16_t TSampleTable::FieldNumber(const std::string& field) const {
-    for (std::size_t i = 0; i < Spec.Fields.size(); ++i)
-        if (Spec.Fields[i].Name == field)
+    for (std::size_t i = 0; i < Structure.Fields.size(); ++i)
+        if (Structure.Fields[i].Name == field)
             return static_cast<std::uint16_t>(i + 1);
     throw std::out_of_range(FileName + " has no field " + field);
+}
+
+std::vector<std::uint16_t>
+TSampleTable::FieldNumbers(const std::vector<std::string>& fields) const {
+    std::vector<std::uint16_t> out;
+    for (const std::string& f : fields)
+        out.push_back(FieldNumber(f));
+    return out;
+}
+
+std::vector<std::uint16_t> TSampleTable::KeyFieldNumbers() const {
+    std::vector<std::uint16_t> out;
+    for (std::uint16_t i = 1; i <= Structure.KeyFields; ++i)
+        out.push_back(i);
+    return out;
 }
 
 engine::paradox::TPxFieldCheck& TSampleTable::CheckOf(const std::string& field) {

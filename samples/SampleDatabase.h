@@ -20,7 +20,7 @@ struct TSampleIndex {
 
 struct TSampleTable {
     std::string FileName; // "ORDERS.DB"
-    engine::paradox::TPxTableSpec Spec;
+    engine::paradox::TPxTableSpec Structure;
     std::vector<std::vector<engine::TValue>> Records;
     std::vector<TSampleIndex> Indexes;
     std::vector<engine::paradox::TPxFieldCheck> Checks;
@@ -28,6 +28,8 @@ struct TSampleTable {
     // 1-based position of a field; throws std::out_of_range for a name the
     // table does not have.
     std::uint16_t FieldNumber(const std::string& field) const;
+    std::vector<std::uint16_t> FieldNumbers(const std::vector<std::string>& fields) const;
+    std::vector<std::uint16_t> KeyFieldNumbers() const; // 1..KeyFields
     const engine::TValue& Value(std::size_t record, const std::string& field) const {
         return Records[record][FieldNumber(field) - 1u];
     }

@@ -19,10 +19,10 @@ inline TSampleTable NewTable(std::string fileName, std::uint16_t keyFields,
                              std::vector<engine::paradox::TPxFieldSpec> fields) {
     TSampleTable t;
     t.FileName = std::move(fileName);
-    t.Spec.Level = 70;
-    t.Spec.BlockSizeCode = 4;
-    t.Spec.KeyFields = keyFields;
-    t.Spec.Fields = std::move(fields);
+    t.Structure.Level = 70;
+    t.Structure.BlockSizeCode = 4;
+    t.Structure.KeyFields = keyFields;
+    t.Structure.Fields = std::move(fields);
     return t;
 }
 

@@ -37,7 +37,9 @@ void RemoveTableFiles(const fs::path& folder, const std::set<std::string>& stems
 } // namespace
 
 std::size_t BuildSampleFolder(const std::string& folder, bool force) {
-    const fs::path target = fs::path(folder).lexically_normal();
+    fs::path target = fs::path(folder).lexically_normal();
+    if (!target.has_filename()) // "db/"
+        target = target.parent_path();
     const bool exists = fs::exists(target);
     if (exists && !fs::is_directory(target))
         throw ESampleFolder(folder + " exists and is not a folder");

@@ -25,9 +25,6 @@ public:
         return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
     }
     bool Chance(int percent) { return Between(1, 100) <= percent; }
-    template <class T> const T& Pick(std::span<const T> items) {
-        return items[Next() % items.size()];
-    }
     std::string_view Pick(std::span<const std::string_view> items) {
         return items[Next() % items.size()];
     }

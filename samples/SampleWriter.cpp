@@ -36,7 +36,7 @@ void PinStamp(std::vector<std::byte>& header) {
 }
 
 void CreateTable(const TSampleTable& table, const std::string& path) {
-    std::vector<std::byte> header = BuildTableHeader(table.Spec, table.FileName);
+    std::vector<std::byte> header = BuildTableHeader(table.Structure, table.FileName);
     PinStamp(header);
     CreatePxTableLike(path, ParsePxHeader(header, header.size(), path));
 
@@ -54,8 +54,7 @@ void CreateIndexes(const TSampleTable& table, const std::string& path) {
         const bool single = index.Name.empty();
         info.Kind = single ? TPxIndexKind::Single : TPxIndexKind::Composite;
         info.Name = single ? index.Fields.front() : index.Name;
-        for (const std::string& field : index.Fields)
-            info.Fields.push_back(table.FieldNumber(field));
+        info.Fields = table.FieldNumbers(index.Fields);
         info.FieldDescending.assign(info.Fields.size(), false);
         info.CaseInsensitive = index.CaseInsensitive;
         info.Maintained = true;
@@ -66,21 +65,6 @@ void CreateIndexes(const TSampleTable& table, const std::string& path) {
         PinStamp(bytes);
         WriteWholeFile(xPath, bytes);
     }
-}
-
-std::vector<std::uint16_t> FieldNumbers(const TSampleTable& table,
-                                        const std::vector<std::string>& fields) {
-    std::vector<std::uint16_t> out;
-    for (const std::string& f : fields)
-        out.push_back(table.FieldNumber(f));
-    return out;
-}
-
-std::vector<std::uint16_t> KeyFieldNumbers(const TSampleTable& master) {
-    std::vector<std::uint16_t> out;
-    for (std::uint16_t i = 1; i <= master.Spec.KeyFields; ++i)
-        out.push_back(i);
-    return out;
 }
 
 // The constraints as the .VAL of `table` holds them: those it depends on,
@@ -102,8 +86,8 @@ std::vector<TPxRefIntegrity> ConstraintsOf(const TSampleDatabase& database,
             ri.OtherTablePath = PathIn(folder, ri.OtherTable);
             ri.ModifyRule = link.ModifyRule;
             ri.DeleteRule = link.DeleteRule;
-            std::vector<std::uint16_t> childFields = FieldNumbers(child, link.Fields);
-            std::vector<std::uint16_t> masterFields = KeyFieldNumbers(master);
+            std::vector<std::uint16_t> childFields = child.FieldNumbers(link.Fields);
+            std::vector<std::uint16_t> masterFields = master.KeyFieldNumbers();
             ri.ThisFields = dependent ? childFields : masterFields;
             ri.OtherFields = dependent ? masterFields : childFields;
             out.push_back(std::move(ri));

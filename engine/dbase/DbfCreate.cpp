@@ -9,7 +9,6 @@
 #include "engine/paradox/PxWriterFile.h"
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -144,8 +143,8 @@ void CheckName(const std::string& name, int level, std::set<std::string>& seen) 
     if (name.empty() || name.size() > max)
         Invalid("Field '" + name + "': a name has 1 to " + std::to_string(max) + " characters");
     for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || (level == 7 && c == ' ');
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '_' || (level == 7 && c == ' ');
         if (!ok)
             Invalid("Field '" + name + "': a name holds letters, digits and '_' only");
     }
@@ -206,20 +205,12 @@ std::vector<std::byte> PropertiesArea(const std::vector<TProperty>& props) {
         if (!p.Value.empty()) {
             PutU16(e, 11, static_cast<std::uint16_t>(data));
             PutU16(e, 13, static_cast<std::uint16_t>(p.Value.size()));
-            std::copy(p.Value.begin(), p.Value.end(), area.begin() + static_cast<std::ptrdiff_t>(data));
+            std::copy(p.Value.begin(), p.Value.end(),
+                      area.begin() + static_cast<std::ptrdiff_t>(data));
             data += p.Value.size();
         }
     }
     return area;
-}
-
-void StampToday(std::span<std::byte> header) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    PutU8(header, 1, static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255)));
-    PutU8(header, 2, static_cast<std::uint8_t>(tm.tm_mon + 1));
-    PutU8(header, 3, static_cast<std::uint8_t>(tm.tm_mday));
 }
 
 void WriteTableFiles(const std::string& path, std::vector<std::byte> header,
@@ -266,6 +257,8 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
         Invalid("a dBASE table has 1 to " + std::string(level == 7 ? "1024" : "255") + " fields");
     if (level == 3 && !spec.Tags.empty())
         Invalid("a dBASE III table has no production index");
+    if (level == 3 && spec.CodePage != 0)
+        Invalid("a dBASE III table cannot say its code page; its text is kept in UTF-8");
     const int codePage = level == 3 ? 0 : spec.CodePage ? spec.CodePage : 1252;
     if (level == 4 && LanguageIdOf(codePage) == 0)
         Invalid("code page " + std::to_string(codePage) + " has no dBASE language driver");
@@ -316,13 +309,14 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
 
     const std::size_t slot = level == 7 ? 48 : 32;
     const std::size_t start = level == 7 ? 68 : 32;
-    const std::vector<std::byte> area = level == 7 ? PropertiesArea(props) : std::vector<std::byte>{};
+    const std::vector<std::byte> area =
+        level == 7 ? PropertiesArea(props) : std::vector<std::byte>{};
     const std::size_t headerLength = start + slot * infos.size() + 1 + area.size();
     if (headerLength > 0xFFFF)
         Invalid("the header is longer than 65535 bytes");
     std::vector<std::byte> h(headerLength, std::byte{0});
     PutU8(h, 0, level == 7 ? (memo ? 0x8C : 0x04) : level == 4 && memo ? 0x8B : memo ? 0x83 : 0x03);
-    StampToday(h);
+    StampDbfDate(h, 1);
     PutU16(h, 8, static_cast<std::uint16_t>(headerLength));
     PutU16(h, 10, static_cast<std::uint16_t>(recordLength));
     PutU8(h, 28, spec.Tags.empty() ? 0 : 1);
@@ -375,7 +369,7 @@ void CreateDbfTableLike(const std::string& path, const TDbfHeader& source,
     PutU32(header, 4, 0);
     PutU8(header, 14, 0);
     PutU8(header, 28, tags.empty() ? 0 : 1);
-    StampToday(header);
+    StampDbfDate(header, 1);
     const bool seven = source.Level == 7;
     for (const TDbfFieldInfo& f : source.Fields) {
         const std::size_t at = (seven ? 68 : 32) + (seven ? 48 : 32) * (f.Number - 1);

@@ -27,8 +27,8 @@ UINT16 KeyExpType(char keyType) {
 }
 
 // A value of a property, decoded as the field's own bytes.
-BOOL16 PutPropertyValue(const TDbfStdProperty& p, const TDbfFieldInfo& field,
-                        const TDbfText& text, const FLDDesc& desc, DBIVCHK& out) {
+BOOL16 PutPropertyValue(const TDbfStdProperty& p, const TDbfFieldInfo& field, const TDbfText& text,
+                        const FLDDesc& desc, DBIVCHK& out) {
     if (p.Value.size() != field.Length)
         return FALSE16;
     TDbfFieldInfo alone = field;
@@ -147,8 +147,8 @@ IDXDesc TDbfCursor::MakeIdxDesc(const std::string& fileName, const std::string& 
         d.aiKeyFld[0] = static_cast<UINT16>(field - names.begin() + 1);
     else
         d.bExpIdx = TRUE16;
-    d.iBlockSize = FMdx ? static_cast<UINT16>(std::min<std::uint32_t>(FMdx->BlockSize(), 0xFFFF))
-                        : 512;
+    d.iBlockSize =
+        FMdx ? static_cast<UINT16>(std::min<std::uint32_t>(FMdx->BlockSize(), 0xFFFF)) : 512;
     return d;
 }
 
@@ -175,8 +175,8 @@ int TDbfCursor::OpenNdx(const std::string& fileName) {
     if (fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos)
         return -1;
     const std::string folder = FolderOf(Path());
-    auto path = FindCompanion(folder.empty() ? fileName : folder + "/" + fileName,
-                              ExtensionOf(fileName));
+    auto path =
+        FindCompanion(folder.empty() ? fileName : folder + "/" + fileName, ExtensionOf(fileName));
     if (!path)
         return -1;
     FNdx.push_back(std::make_unique<TNdxFile>(TFile(*path)));

@@ -44,8 +44,8 @@ private:
     void LoadProductionIndex();
     void FillProps(const std::string& pathAsGiven, DBIOpenMode openMode, DBIShareMode shareMode);
     IDXDesc MakeIdxDesc(const std::string& fileName, const std::string& tagName,
-                        const std::string& expression, const std::string& condition,
-                        char keyType, bool unique, bool descending, UINT16 keyLength) const;
+                        const std::string& expression, const std::string& condition, char keyType,
+                        bool unique, bool descending, UINT16 keyLength) const;
     void UseOrder(int index); // -1: file order
     int OpenNdx(const std::string& fileName);
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace engine::dbase {
@@ -59,8 +60,7 @@ void EncodeDate(const TDbfFieldInfo& f, std::int64_t day, std::span<std::byte> o
     if (day < 1 || d.Year > 9999)
         Refuse(f.Name, "the date is outside the years 1 to 9999");
     char buffer[9];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", static_cast<int>(d.Year), d.Month,
-                  d.Day);
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", static_cast<int>(d.Year), d.Month, d.Day);
     PutChars(std::string_view(buffer, 8), out);
 }
 
@@ -74,7 +74,8 @@ void EncodeLong(const TDbfFieldInfo& f, const TValue& v, std::span<std::byte> ou
     else
         WrongKind(f);
     // The lowest value encodes as all zeros, which is the empty value.
-    if (i <= std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+    if (i <= std::numeric_limits<std::int32_t>::min() ||
+        i > std::numeric_limits<std::int32_t>::max())
         Refuse(f.Name, std::to_string(i) + " is out of range");
     paradox::PutFlippedInt(i, out);
 }
@@ -111,8 +112,8 @@ std::string DbfNumberText(const TValue& v, int decimals, std::string_view fieldN
         if (v.Kind() == TValueKind::Int)
             return *ParseDecimalText(std::to_string(v.AsInt()), decimals);
         char buffer[400];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d,
-                                       std::chars_format::fixed, decimals);
+        auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed, decimals);
         if (ec != std::errc())
             Refuse(fieldName, "the number is too long");
         std::string s(buffer, end);
@@ -128,6 +129,15 @@ std::string DbfNumberText(const TValue& v, int decimals, std::string_view fieldN
     default:
         Refuse(fieldName, "cannot hold a value of this kind (a number field)");
     }
+}
+
+void StampDbfDate(std::span<std::byte> bytes, std::size_t at) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    bytes[at] = static_cast<std::byte>(std::clamp(tm.tm_year, 0, 255));
+    bytes[at + 1] = static_cast<std::byte>(tm.tm_mon + 1);
+    bytes[at + 2] = static_cast<std::byte>(tm.tm_mday);
 }
 
 void EncodeMemoPointer(std::uint32_t block, std::span<std::byte> out) {

@@ -30,6 +30,9 @@ bool IsBlankDbfField(const TDbfFieldInfo& field, std::span<const std::byte> byte
 void EncodeDbfField(const TDbfFieldInfo& field, const TValue& value, int codePage,
                     std::span<std::byte> out);
 
+// Today's date as dBASE headers keep it (year - 1900, month, day) at `at`.
+void StampDbfDate(std::span<std::byte> bytes, std::size_t at);
+
 // A memo field's block number, right-justified in spaces; 0 = no memo.
 void EncodeMemoPointer(std::uint32_t block, std::span<std::byte> out);
 

@@ -85,6 +85,7 @@ FLDDesc DbfFieldDesc(const TDbfFieldInfo& field, UINT16 logicalOffset) {
 
 std::int32_t DbfDayNumber(int year, int month, int day) {
     static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int DaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
         return 0;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -92,9 +93,8 @@ std::int32_t DbfDayNumber(int year, int month, int day) {
         return 0;
     // Days before the year, then before the month, counted from 1 Jan 0001.
     const int y = year - 1;
-    std::int32_t days = y * 365 + y / 4 - y / 100 + y / 400;
-    for (int m = 1; m < month; ++m)
-        days += MonthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    const std::int32_t days =
+        y * 365 + y / 4 - y / 100 + y / 400 + DaysBefore[month - 1] + (month > 2 && leap ? 1 : 0);
     return days + day;
 }
 
@@ -231,8 +231,8 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
         if (AllZero(bytes))
             out.SetNull();
         else // big-endian with the sign bit flipped, so that bytes sort as numbers
-            out.SetInt(static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(BigEndian(bytes)) ^ 0x80000000u));
+            out.SetInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(BigEndian(bytes)) ^
+                                                 0x80000000u));
         return;
     case 'O': {
         if (AllZero(bytes)) {

@@ -54,9 +54,8 @@ void ReadVersion(TDbfHeader& h, const std::string& context) {
         throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
                            context + ": a FoxPro table, which this engine does not read");
     default:
-        throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
-                           context + ": not a dBASE table (version byte " +
-                               std::to_string(h.Version) + ")");
+        throw TEngineError(DBIERR_UNKNOWNTBLTYPE, context + ": not a dBASE table (version byte " +
+                                                      std::to_string(h.Version) + ")");
     }
 }
 
@@ -157,8 +156,8 @@ void ReadFields(const TBytes& b, TDbfHeader& h, const std::string& context) {
         f.Offset = static_cast<std::uint16_t>(offset);
         offset += f.Length;
         if (offset > h.RecordLength)
-            Corrupt(context, which + " ends past the record length " +
-                                 std::to_string(h.RecordLength));
+            Corrupt(context,
+                    which + " ends past the record length " + std::to_string(h.RecordLength));
         h.Fields.push_back(std::move(f));
         at += slot;
     }
@@ -183,9 +182,8 @@ TDbfHeader ParseDbfHeader(std::span<const std::byte> bytes, std::uint64_t fileSi
                           const std::string& context) {
     const TBytes b(bytes, context);
     if (bytes.size() < FixedPart)
-        throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
-                           context + ": too short for a dBASE table (" +
-                               std::to_string(bytes.size()) + " bytes)");
+        throw TEngineError(DBIERR_UNKNOWNTBLTYPE, context + ": too short for a dBASE table (" +
+                                                      std::to_string(bytes.size()) + " bytes)");
     TDbfHeader h;
     h.Version = b.U8(0);
     h.LanguageId = b.U8(29);

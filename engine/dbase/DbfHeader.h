@@ -16,20 +16,20 @@ namespace engine::dbase {
 enum class TDbtLayout : std::uint8_t { None, Three, Four };
 
 struct TDbfFieldInfo {
-    std::string Name;          // UTF-8
-    char Type = 0;             // the descriptor's letter, upper case
-    std::uint8_t Length = 0;   // bytes in the record
-    std::uint8_t Decimals = 0; // N and F
-    std::uint16_t Offset = 0;  // in the record, after the delete flag
-    std::uint16_t Number = 0;  // position from 1
-    bool MdxTag = false;       // the descriptor says the production index has a tag on it
+    std::string Name;              // UTF-8
+    char Type = 0;                 // the descriptor's letter, upper case
+    std::uint8_t Length = 0;       // bytes in the record
+    std::uint8_t Decimals = 0;     // N and F
+    std::uint16_t Offset = 0;      // in the record, after the delete flag
+    std::uint16_t Number = 0;      // position from 1
+    bool MdxTag = false;           // the descriptor says the production index has a tag on it
     std::uint32_t NextAutoInc = 0; // level 7 `+`
 };
 
 // What the header of a .DBF says, checked against itself and the file.
 struct TDbfHeader {
     std::uint8_t Version = 0;
-    int Level = 0; // 3, 4, 5 or 7
+    int Level = 0;                    // 3, 4, 5 or 7
     int Year = 0, Month = 0, Day = 0; // last update as stored (Year = 1900 + byte)
     std::uint32_t StoredRecords = 0;
     std::uint16_t HeaderLength = 0;

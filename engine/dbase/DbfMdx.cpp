@@ -43,8 +43,8 @@ TValue DecodeBcd(std::span<const std::byte> key) {
 TMdxFile::TMdxFile(TFile file) : FFile(std::move(file)) {
     std::vector<std::byte> head(HeaderSize);
     if (FFile.ReadSome(0, head) < HeaderSize)
-        Corrupt(Path(), "too short for a production index (" + std::to_string(FFile.Size()) +
-                            " bytes)");
+        Corrupt(Path(),
+                "too short for a production index (" + std::to_string(FFile.Size()) + " bytes)");
     const TBytes b(head, Path());
     FVersion = b.U8(0);
     if (FVersion != 2 && FVersion != 3)
@@ -59,12 +59,12 @@ TMdxFile::TMdxFile(TFile file) : FFile(std::move(file)) {
     const std::size_t tags = b.U16(28);
     if (tags > MaxTags)
         Corrupt(Path(), std::to_string(tags) + " tags in use, more than a production index holds");
-    // The level-7 layout widens the name and moves the table by the difference.
+    // The level-7 layout (version 3) widens the entries for longer names; the
+    // table starts at the same place (as TDbf writes it).
     const bool wide = entryLength > 32;
-    const std::size_t tableStart = HeaderSize + entryLength - 32;
     if (tags == 0)
         return;
-    const auto table = FFile.ReadAt(tableStart, tags * entryLength);
+    const auto table = FFile.ReadAt(HeaderSize, tags * entryLength);
     const TBytes t(table, Path() + " (tag table)");
     for (std::size_t i = 0; i < tags; ++i) {
         const std::size_t at = i * entryLength;
@@ -89,7 +89,8 @@ TMdxTag TMdxFile::ReadTag(std::uint32_t headerPage, const std::string& name, cha
     tag.RootPage = b.U32(0);
     const std::uint8_t format = b.U8(8);
     const char stored = static_cast<char>(b.U8(9));
-    tag.KeyType = stored == 'C' || stored == 'N' || stored == 'D' || stored == 'F' ? stored : keyType;
+    tag.KeyType =
+        stored == 'C' || stored == 'N' || stored == 'D' || stored == 'F' ? stored : keyType;
     if (tag.KeyType == 'F')
         tag.KeyType = 'N';
     if (tag.KeyType != 'C' && tag.KeyType != 'N' && tag.KeyType != 'D')
@@ -123,15 +124,15 @@ std::vector<TMdxEntry> TMdxFile::Entries(const TMdxTag& tag) const {
     return out;
 }
 
-void TMdxFile::Walk(const TMdxTag& tag, std::uint32_t page, int depth,
-                    std::vector<TMdxEntry>& out, std::vector<bool>& seen) const {
+void TMdxFile::Walk(const TMdxTag& tag, std::uint32_t page, int depth, std::vector<TMdxEntry>& out,
+                    std::vector<bool>& seen) const {
     const std::uint64_t at = std::uint64_t{page} * PageSize;
     if (page == 0 || at >= FFile.Size())
-        Corrupt(Path(), "tag " + tag.Name + ": node page " + std::to_string(page) +
-                            " is outside the file");
+        Corrupt(Path(),
+                "tag " + tag.Name + ": node page " + std::to_string(page) + " is outside the file");
     if (depth > MaxDepth || seen[page])
-        Corrupt(Path(), "tag " + tag.Name + ": the tree loops back to page " +
-                            std::to_string(page));
+        Corrupt(Path(),
+                "tag " + tag.Name + ": the tree loops back to page " + std::to_string(page));
     seen[page] = true;
     std::vector<std::byte> block(std::min<std::uint64_t>(FBlockSize, FFile.Size() - at));
     FFile.ReadAt(at, block);

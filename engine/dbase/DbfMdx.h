@@ -28,8 +28,8 @@ struct TMdxTag {
 
 // One entry of a tag in its order.
 struct TMdxEntry {
-    std::uint32_t Record = 0;           // 1-based
-    std::vector<std::byte> Key;         // KeyLength bytes as stored
+    std::uint32_t Record = 0;   // 1-based
+    std::vector<std::byte> Key; // KeyLength bytes as stored
 };
 
 // A production index (.MDX): header, tag table and each tag's B-tree, read in

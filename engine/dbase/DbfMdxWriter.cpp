@@ -1,6 +1,7 @@
 #include "engine/dbase/DbfMdxWriter.h"
 
 #include "engine/EngineError.h"
+#include "engine/dbase/DbfEncode.h"
 #include "engine/dbase/DbfFields.h"
 #include "engine/dbase/DbfMdx.h"
 #include "engine/io/PathResolve.h"
@@ -12,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <numeric>
 
 namespace engine::dbase {
@@ -113,8 +113,8 @@ TKey KeyOf(const TDbfFieldInfo& f, char keyType, std::span<const std::byte> reco
     TKey k;
     k.Record = recno;
     const auto raw = record.subspan(f.Offset, f.Length);
-    const bool binaryBlank = std::all_of(raw.begin(), raw.end(),
-                                         [](std::byte b) { return b == std::byte{0}; });
+    const bool binaryBlank =
+        std::all_of(raw.begin(), raw.end(), [](std::byte b) { return b == std::byte{0}; });
     if (keyType == 'C') {
         k.Bytes.assign(raw.begin(), raw.end());
         return k;
@@ -161,15 +161,6 @@ void PutName(std::span<std::byte> out, std::string_view name) {
     std::fill(out.begin(), out.end(), std::byte{0});
     std::copy_n(reinterpret_cast<const std::byte*>(name.data()),
                 std::min(name.size(), out.size() - 1), out.begin());
-}
-
-void PutToday(std::span<std::byte> b, std::size_t at) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    PutU8(b, at, static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255)));
-    PutU8(b, at + 1, static_cast<std::uint8_t>(tm.tm_mon + 1));
-    PutU8(b, at + 2, static_cast<std::uint8_t>(tm.tm_mday));
 }
 
 struct TNodeRef {
@@ -238,7 +229,7 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
     const std::size_t count = FHeader.RecordLength ? records.size() / FHeader.RecordLength : 0;
 
     PutU8(file, 0, 2);
-    PutToday(file, 1);
+    StampDbfDate(file, 1);
     PutName(std::span(file).subspan(4, 16), UpperAscii(FBaseName).substr(0, 15));
     PutU16(file, 20, PagesPerBlock);
     PutU16(file, 22, BlockSize);
@@ -248,7 +239,7 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
     PutU16(file, 28, static_cast<std::uint16_t>(tags.size()));
     PutU8(file, 30, 1);
     PutU8(file, 31, FHeader.LanguageId);
-    PutToday(file, 44);
+    StampDbfDate(file, 44);
     PutU8(file, 529, 1);
 
     auto newBlock = [&]() {
@@ -272,8 +263,8 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
         std::vector<TKey> keys;
         keys.reserve(count);
         for (std::size_t r = 0; r < count; ++r)
-            keys.push_back(KeyOf(f, keyType, records.subspan(r * FHeader.RecordLength,
-                                                              FHeader.RecordLength),
+            keys.push_back(KeyOf(f, keyType,
+                                 records.subspan(r * FHeader.RecordLength, FHeader.RecordLength),
                                  static_cast<std::uint32_t>(r + 1)));
         auto compare = [&](const TKey& a, const TKey& b) {
             if (keyType == 'C')
@@ -292,9 +283,10 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
             return tag.Descending ? c > 0 : c < 0;
         });
         if (tag.Unique) // dBASE keeps the first record of each key
-            keys.erase(std::unique(keys.begin(), keys.end(),
-                                   [&](const TKey& a, const TKey& b) { return compare(a, b) == 0; }),
-                       keys.end());
+            keys.erase(
+                std::unique(keys.begin(), keys.end(),
+                            [&](const TKey& a, const TKey& b) { return compare(a, b) == 0; }),
+                keys.end());
 
         const std::uint32_t headerPage = newBlock();
         std::vector<TNodeRef> level;
@@ -354,7 +346,7 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
         PutU8(h, 246, keys.empty() ? 0 : 1);
         PutU32(h, 248, firstLeaf);
         PutU32(h, 252, lastLeaf);
-        PutToday(h, 257);
+        StampDbfDate(h, 257);
         PutU8(h, 480, 1);
 
         auto e = std::span(file).subspan(TagTableAt + t * TagEntrySize, TagEntrySize);
@@ -375,8 +367,8 @@ std::vector<TDbfTagDef> MdxTagDefs(const TMdxFile& mdx, const TDbfHeader& header
         const std::string expression(Trimmed(tag.Expression));
         TDbfTagDef def;
         try {
-            def = MdxTagOnField(header, tag.Name.empty() ? std::string("?") : tag.Name,
-                                expression, tag.Descending, tag.Unique);
+            def = MdxTagOnField(header, tag.Name.empty() ? std::string("?") : tag.Name, expression,
+                                tag.Descending, tag.Unique);
         } catch (const TEngineError&) {
             def.Field = 0;
         }

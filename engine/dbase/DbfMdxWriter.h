@@ -15,8 +15,8 @@ class TMdxFile;
 // A tag of a production index as the writer keeps it: a key that is one
 // plain field of the table (the only expression it evaluates).
 struct TDbfTagDef {
-    std::string Name;       // up to 10 characters
-    std::string Expression; // the field's name
+    std::string Name;        // up to 10 characters
+    std::string Expression;  // the field's name
     std::uint16_t Field = 0; // 1-based
     bool Descending = false;
     bool Unique = false;

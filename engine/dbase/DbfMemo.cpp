@@ -3,8 +3,8 @@
 #include "engine/EngineError.h"
 #include "engine/io/Bytes.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 namespace engine::dbase {
 
@@ -48,10 +48,10 @@ TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
             if (b.U16(0) == 0xFFFF && b.U16(2) == LeaderSize) {
                 const std::uint32_t total = b.U32(4);
                 if (total < LeaderSize || total - LeaderSize > FFile.Size() - start - LeaderSize)
-                    throw TEngineError(DBIERR_CORRUPT,
-                                       Path() + ": the memo at block " + std::to_string(block) +
-                                           " claims " + std::to_string(total) +
-                                           " bytes, past the end of the file");
+                    throw TEngineError(DBIERR_CORRUPT, Path() + ": the memo at block " +
+                                                           std::to_string(block) + " claims " +
+                                                           std::to_string(total) +
+                                                           " bytes, past the end of the file");
                 return {start + LeaderSize, total - static_cast<std::uint32_t>(LeaderSize)};
             }
         }
@@ -60,13 +60,18 @@ TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
 }
 
 TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
+    // Ended by two marks: a single 0x1A may be part of the data (images).
     std::array<std::byte, 4096> chunk{};
     std::uint64_t at = start;
+    bool afterMark = false;
     while (at < FFile.Size()) {
         const std::size_t n = FFile.ReadSome(at, chunk);
-        for (std::size_t i = 0; i < n; ++i)
-            if (chunk[i] == EndMark)
-                return {start, static_cast<std::uint32_t>(at + i - start)};
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool mark = chunk[i] == EndMark;
+            if (mark && afterMark)
+                return {start, static_cast<std::uint32_t>(at + i - 1 - start)};
+            afterMark = mark;
+        }
         if (n == 0)
             break;
         at += n;
@@ -74,8 +79,8 @@ TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
             break;
     }
     // No end mark: the memo runs to the end of the file.
-    return {start, static_cast<std::uint32_t>(std::min<std::uint64_t>(FFile.Size() - start,
-                                                                       0xFFFFFFFFull))};
+    return {start, static_cast<std::uint32_t>(
+                       std::min<std::uint64_t>(FFile.Size() - start, 0xFFFFFFFFull))};
 }
 
 std::vector<std::byte> TDbtFile::Read(std::uint32_t block) const {

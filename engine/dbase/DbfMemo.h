@@ -18,7 +18,7 @@ struct TDbtExtent {
 };
 
 // A memo file (.DBT) in the dBASE III layout (fixed 512-byte blocks, each memo
-// ended by 0x1A) or the IV layout (block size in the header, each memo led by
+// ended by 0x1A 0x1A) or the IV layout (block size in the header, each memo led by
 // a signature and its length).
 class TDbtFile {
 public:

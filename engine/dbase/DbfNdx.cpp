@@ -8,7 +8,7 @@ namespace engine::dbase {
 namespace {
 
 constexpr std::uint32_t PageSize = 512;
-constexpr std::size_t NodeLead = 4; // key count
+constexpr std::size_t NodeLead = 4;  // key count
 constexpr std::size_t EntryLead = 8; // child page, record number
 constexpr int MaxDepth = 64;
 
@@ -57,8 +57,8 @@ void TNdxFile::Walk(std::uint32_t page, int depth, std::vector<TMdxEntry>& out,
     const TBytes b(block, Path());
     const std::uint32_t keys = b.U32(0);
     if (NodeLead + std::uint64_t{keys} * FEntryLength > PageSize)
-        Corrupt(Path(), "node page " + std::to_string(page) + " claims " + std::to_string(keys) +
-                            " keys");
+        Corrupt(Path(),
+                "node page " + std::to_string(page) + " claims " + std::to_string(keys) + " keys");
     const bool leaf = keys == 0 || b.U32(NodeLead) == 0;
     for (std::uint32_t i = 0; i < keys; ++i) {
         const std::size_t entry = NodeLead + std::size_t{i} * FEntryLength;

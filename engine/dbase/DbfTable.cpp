@@ -150,9 +150,8 @@ void TDbfTable::FillBlobLength(TValue& value) const {
 
 TValue TDbfTable::ReadBlob(const TBlobRef& ref) const {
     if (!FMemo)
-        throw TEngineError(FMemoCode, FMemoProblem.empty()
-                                          ? Path() + ": the table has no memo file"
-                                          : FMemoProblem);
+        throw TEngineError(FMemoCode, FMemoProblem.empty() ? Path() + ": the table has no memo file"
+                                                           : FMemoProblem);
     std::vector<std::byte> bytes = FMemo->Read(ref.Pointer);
     if (bytes.empty())
         return TValue();

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 
 namespace engine::dbase {
 
@@ -165,8 +164,7 @@ void TDbfWriter::PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std:
         // Only the memo the record holds already can stay; two records must
         // never share blocks that another program may reuse.
         TValue current;
-        DecodeDbfField(record, f,
-                       TDbfText(FHeader.CodePage), current);
+        DecodeDbfField(record, f, TDbfText(FHeader.CodePage), current);
         if (current.Kind() != TValueKind::Blob || v.AsBlob().Pointer != current.AsBlob().Pointer)
             Refuse(DBIERR_INVALIDPARAM, which + "a memo of another record or table must be read "
                                                 "before it is stored");
@@ -194,9 +192,8 @@ void TDbfWriter::PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std:
 void TDbfWriter::Fill(std::vector<std::byte>& record, const std::vector<TValue>& values,
                       bool isNew) {
     if (values.size() != FHeader.Fields.size())
-        Refuse(DBIERR_INVALIDPARAM, FPath + ": " + std::to_string(values.size()) +
-                                        " values for " + std::to_string(FHeader.Fields.size()) +
-                                        " fields");
+        Refuse(DBIERR_INVALIDPARAM, FPath + ": " + std::to_string(values.size()) + " values for " +
+                                        std::to_string(FHeader.Fields.size()) + " fields");
     for (const TDbfFieldInfo& f : FHeader.Fields) {
         const TValue& v = values[f.Number - 1];
         auto out = std::span(record).subspan(f.Offset, f.Length);
@@ -208,8 +205,9 @@ void TDbfWriter::Fill(std::vector<std::byte>& record, const std::vector<TValue>&
                 if (!v.IsNull())
                     EncodeDbfField(f, v, FHeader.CodePage, wanted);
                 if (!v.IsNull() && !std::equal(wanted.begin(), wanted.end(), out.begin()))
-                    Refuse(DBIERR_CONSTRAINT, "Field '" + f.Name + "': an autoincrement value "
-                                                                   "cannot be changed");
+                    Refuse(DBIERR_CONSTRAINT, "Field '" + f.Name +
+                                                  "': an autoincrement value "
+                                                  "cannot be changed");
                 continue;
             }
             const std::uint32_t next = std::max<std::uint32_t>(f.NextAutoInc, 1);
@@ -218,8 +216,11 @@ void TDbfWriter::Fill(std::vector<std::byte>& record, const std::vector<TValue>&
                 SetAutoInc(f, next + 1);
             } else { // a copied record keeps its number
                 EncodeDbfField(f, v, FHeader.CodePage, out);
-                if (v.AsInt() >= static_cast<std::int64_t>(next) && v.AsInt() < 0x7FFFFFFF)
-                    SetAutoInc(f, static_cast<std::uint32_t>(v.AsInt() + 1));
+                const std::int64_t given = v.Kind() == TValueKind::Int
+                                               ? v.AsInt()
+                                               : static_cast<std::int64_t>(v.AsFloat());
+                if (given >= static_cast<std::int64_t>(next) && given < 0x7FFFFFFF)
+                    SetAutoInc(f, static_cast<std::uint32_t>(given + 1));
             }
             continue;
         }
@@ -342,12 +343,7 @@ void TDbfWriter::Commit(bool sync) {
         return;
     try {
         paradox::PutU32(FHeaderBytes, 4, FCount);
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        paradox::PutU8(FHeaderBytes, 1, static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255)));
-        paradox::PutU8(FHeaderBytes, 2, static_cast<std::uint8_t>(tm.tm_mon + 1));
-        paradox::PutU8(FHeaderBytes, 3, static_cast<std::uint8_t>(tm.tm_mday));
+        StampDbfDate(FHeaderBytes, 1);
         FDbf->Write(0, FHeaderBytes);
         const std::uint64_t length = FHeader.RecordLength;
         const std::uint64_t end = FHeader.HeaderLength + FCount * length;

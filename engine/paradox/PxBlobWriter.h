@@ -49,7 +49,7 @@ private:
     std::uint32_t FKey;
     bool FScanned = false;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> FFree; // offset, 4 KiB units
-    std::set<std::uint64_t> FShared;                             // type-3 blocks
+    std::set<std::uint64_t> FShared;                            // type-3 blocks
 };
 
 } // namespace engine::paradox

@@ -220,16 +220,15 @@ void CreateFiles(const std::string& path, std::vector<std::byte> header,
     if (ResolvePath(path))
         Invalid(path + ": the table exists already");
     const TPxHeader h = ParsePxHeader(header, header.size(), path);
-    const std::string base = path.substr(0, path.size() - ExtensionOf(path).size());
-    // Companions follow the case of the table's extension.
-    const bool lower = ExtensionOf(path) == ".db";
     auto companion = [&](const char* upperExt, const char* lowerExt) {
-        return base + (lower ? lowerExt : upperExt);
+        return CompanionPathFor(path, upperExt, lowerExt);
     };
     std::vector<std::pair<std::string, std::vector<std::byte>>> files;
     if (h.NumKeyFields > 0) {
         std::vector<std::byte> pxHeader = pxTemplate ? *pxTemplate : PxIndexHeaderFor(h);
-        TPxTreeImage tree = BuildIndexTree(std::move(pxHeader), {}, h.ChangeCount1);
+        const auto stamp =
+            pxTemplate ? static_cast<std::uint8_t>(pxHeader[hdr::IndexStamp]) : h.ChangeCount1;
+        TPxTreeImage tree = BuildIndexTree(std::move(pxHeader), {}, stamp);
         files.emplace_back(companion(".PX", ".px"), std::move(tree.Header));
     }
     if (std::any_of(h.Fields.begin(), h.Fields.end(),

@@ -20,7 +20,7 @@ struct TPxFieldSpec {
 
 // What a new table is made of. The first KeyFields fields form the primary key.
 struct TPxTableSpec {
-    int Level = 0;                 // 40, 50 or 70; 0 = the lowest that holds the fields
+    int Level = 0;                  // 40, 50 or 70; 0 = the lowest that holds the fields
     std::uint8_t BlockSizeCode = 0; // KiB per block; 0 = the smallest usual one the records fit
     std::vector<TPxFieldSpec> Fields;
     std::uint16_t KeyFields = 0;

@@ -224,7 +224,7 @@ void TPxCursor::UseIndex(const TPxIndexInfo& index) {
 }
 
 const TPxIndexReader* TPxCursor::SecondaryReader() {
-    if (FOrder < 0)
+    if (FOrder < 0 || FIndexes[static_cast<std::size_t>(FOrder)].bPrimary)
         return nullptr;
     auto i = static_cast<std::size_t>(FOrder);
     const TPxIndexInfo& index = FIndexSet.Indexes()[i];
@@ -248,7 +248,7 @@ UINT32 TPxCursor::RecordCount() const {
     return FTable->RecordCount();
 }
 
-void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
+TPxCursor::TPlace TPxCursor::Locate(UINT32 position) {
     if (position >= RecordCount())
         throw TEngineError(DBIERR_OUTOFRANGE,
                            FPath + ": no record " + std::to_string(position + 1));
@@ -258,31 +258,44 @@ void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
             throw TEngineError(DBIERR_CORRUPT, FPath + ": the index " + reader->Index().Name +
                                                    " holds fewer records than the table");
         const TPxRecordRef& ref = order[position];
-        std::vector<std::byte> raw = FTable->ReadRecord(ref.Block, ref.Slot);
-        values.resize(FTable->Fields().size());
-        for (std::size_t f = 0; f < values.size(); ++f)
-            FTable->DecodeField(raw, f, ref.Block, ref.Slot, values[f]);
-        return;
+        FRaw = FTable->ReadRecord(ref.Block, ref.Slot);
+        return {FRaw, ref.Block, ref.Slot};
     }
-    if (!FScan) {
+    if (!FScan)
         FScan.emplace(*FTable);
-        FBuffers.Set(FTable->Header().BlockSize);
+    // The record the scan stands on is not read again: a reader that takes
+    // its fields one at a time costs one read per record.
+    if (position != FScanPosition) {
+        bool found;
+        if (FScanPosition >= 0 && position == FScanPosition + 1)
+            found = FScan->Next();
+        else
+            found = FScan->Seek(position);
+        if (!found) {
+            FScanPosition = -1;
+            FScan.reset();
+            throw TEngineError(DBIERR_CORRUPT, FPath + ": the block chain holds fewer records (" +
+                                                   std::to_string(position) +
+                                                   ") than the header states (" +
+                                                   std::to_string(RecordCount()) + ")");
+        }
+        FScanPosition = position;
+        if (FScan->BufferBytes() != FBufferBytes) {
+            FBufferBytes = FScan->BufferBytes();
+            FBuffers.Set(FBufferBytes);
+        }
     }
-    bool found;
-    if (FScanPosition >= 0 && position == FScanPosition + 1)
-        found = FScan->Next();
-    else
-        found = FScan->Seek(position);
-    if (!found) {
-        FScanPosition = -1;
-        FScan.reset();
-        throw TEngineError(DBIERR_CORRUPT, FPath + ": the block chain holds fewer records (" +
-                                               std::to_string(position) +
-                                               ") than the header states (" +
-                                               std::to_string(RecordCount()) + ")");
-    }
-    FScanPosition = position;
-    FScan->ReadRecord(values);
+    return {FScan->Record(), FScan->Block(), FScan->Slot()};
+}
+
+void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
+    const TPlace at = Locate(position);
+    FTable->DecodeRecord(at.Record, at.Block, at.Slot, values);
+}
+
+void TPxCursor::ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) {
+    const TPlace at = Locate(position);
+    FTable->DecodeFields(at.Record, mask, at.Block, at.Slot, values);
 }
 
 TValue TPxCursor::ReadBlob(const TValue& value) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
 
     UINT32 RecordCount() const override;
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
+    void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
     TValue ReadBlob(const TValue& value) override;
 
     const TPxTable& Table() const { return *FTable; }
@@ -47,11 +49,21 @@ private:
     void UseOrder(int index); // -1: physical order
     const TPxIndexReader* SecondaryReader();
     int DefaultOrder() const;
+    struct TPlace {
+        std::span<const std::byte> Record;
+        std::uint16_t Block;
+        std::uint32_t Slot;
+    };
+    // The raw record at `position` of the current order, valid until the
+    // cursor next moves.
+    TPlace Locate(UINT32 position);
 
     std::unique_ptr<TPxTable> FTable;
     TPxIndexSet FIndexSet; // FIndexes describes these, in the same order
     std::optional<TPxTable::TCursor> FScan;
     std::int64_t FScanPosition = -1; // chain position FScan stands on
+    std::size_t FBufferBytes = 0;    // counted in FBuffers
+    std::vector<std::byte> FRaw;     // the record last read in a secondary order
     int FOrder = -1;                 // index into FIndexes, -1 = chain order
     // Readers of the secondary orders used so far, by index; built on demand.
     std::vector<std::unique_ptr<TPxIndexReader>> FReaders;

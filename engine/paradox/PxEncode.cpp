@@ -15,8 +15,7 @@ namespace engine::paradox {
 namespace {
 
 [[noreturn]] void Refuse(std::string_view field, const std::string& what) {
-    throw TEngineError(DBIERR_INVALIDPARAM,
-                       "Field '" + std::string(field) + "': " + what);
+    throw TEngineError(DBIERR_INVALIDPARAM, "Field '" + std::string(field) + "': " + what);
 }
 
 std::string KindName(TValueKind kind) {
@@ -47,8 +46,8 @@ std::string KindName(TValueKind kind) {
 }
 
 [[noreturn]] void WrongKind(const TPxFieldInfo& f, const TValue& v) {
-    Refuse(f.Name, "cannot hold " + KindName(v.Kind()) + " (type " + std::string(1, f.Letter) +
-                       ")");
+    Refuse(f.Name,
+           "cannot hold " + KindName(v.Kind()) + " (type " + std::string(1, f.Letter) + ")");
 }
 
 void PutInteger(const TPxFieldInfo& f, std::int64_t v, std::span<std::byte> out) {
@@ -139,8 +138,8 @@ void EncodeBcd(std::string_view text, int decimals, std::span<std::byte, 17> out
 void EncodeField(const TPxFieldInfo& f, const TValue& v, const TCodePage& codePage,
                  std::span<std::byte> out) {
     if (out.size() != f.Size)
-        throw TEngineError(DBIERR_INVALIDPARAM, "Field '" + f.Name + "': " +
-                                                    std::to_string(out.size()) +
+        throw TEngineError(DBIERR_INVALIDPARAM, "Field '" + f.Name +
+                                                    "': " + std::to_string(out.size()) +
                                                     " bytes given for " + std::to_string(f.Size));
     std::fill(out.begin(), out.end(), std::byte{0});
     if (v.IsNull())
@@ -182,10 +181,10 @@ void EncodeField(const TPxFieldInfo& f, const TValue& v, const TCodePage& codePa
     case fldtype::Money:
     case fldtype::Number:
     case fldtype::Timestamp: {
-        const double d = f.TypeCode == fldtype::Timestamp
-                             ? (v.Kind() == TValueKind::Timestamp ? v.AsTimestamp()
-                                                                  : (WrongKind(f, v), 0.0))
-                             : NumberOf(f, v);
+        const double d =
+            f.TypeCode == fldtype::Timestamp
+                ? (v.Kind() == TValueKind::Timestamp ? v.AsTimestamp() : (WrongKind(f, v), 0.0))
+                : NumberOf(f, v);
         if (!std::isfinite(d))
             Refuse(f.Name, "the number is not finite");
         PutFlippedDouble(d, out.first<8>());
@@ -227,8 +226,8 @@ void EncodeField(const TPxFieldInfo& f, const TValue& v, const TCodePage& codePa
     }
 }
 
-void EncodeBlobPart(const TPxFieldInfo& f, std::span<const std::byte> stored,
-                    std::uint32_t pointer, std::uint16_t modNumber, std::span<std::byte> out) {
+void EncodeBlobPart(const TPxFieldInfo& f, std::span<const std::byte> stored, std::uint32_t pointer,
+                    std::uint16_t modNumber, std::span<std::byte> out) {
     std::fill(out.begin(), out.end(), std::byte{0});
     const std::size_t leader = f.Size - 10u;
     std::copy_n(stored.begin(), std::min(leader, stored.size()), out.begin());

@@ -350,10 +350,18 @@ void TPxRecordDecoder::DecodeAll(std::span<const std::byte> record,
 void TPxRecordDecoder::DecodeSome(std::span<const std::byte> record, const TFieldMask& mask,
                                   std::vector<TValue>& values) const {
     Check(record);
-    values.resize(FSteps.size());
-    for (std::size_t i = 0; i < FSteps.size(); ++i)
-        if (mask.Has(i))
+    if (values.size() != FSteps.size())
+        values.resize(FSteps.size());
+    // Only the set bits are visited: a reader of one field pays for one.
+    const std::size_t words = std::min(mask.WordCount(), (FSteps.size() + 63) / 64);
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = mask.Word(w); bits != 0; bits &= bits - 1) {
+            const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if (i >= FSteps.size())
+                return;
             Run(FSteps[i], record.data() + FSteps[i].Offset, *FCodePage, values[i]);
+        }
+    }
 }
 
 void TPxRecordDecoder::DecodeOne(std::span<const std::byte> record, std::size_t field,

@@ -21,12 +21,22 @@ namespace {
 constexpr std::string_view Magic = "MKPXJNL1";
 constexpr std::string_view EndMagic = "MKPXEND.";
 
+// Catches a journal cut short or torn: a multiply-mix over 8-byte words.
 std::uint64_t Checksum(std::span<const std::byte> bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a
-    for (std::byte b : bytes) {
-        h ^= static_cast<std::uint8_t>(b);
-        h *= 0x100000001b3ull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    std::size_t i = 0;
+    auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    };
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        mix(w);
     }
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+    mix(w);
     return h;
 }
 
@@ -88,10 +98,11 @@ std::vector<std::byte> ReadWhole(const std::string& path) {
     throw TEngineError(DBIERR_WRITEFAILED, path + ": " + what + " failed: " + std::strerror(errno));
 }
 
-void Remove(const std::string& path) {
+void Remove(const std::string& path, bool sync) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         Failed(path, "removing the journal");
-    SyncFolderOf(path);
+    if (sync)
+        SyncFolderOf(path);
 }
 
 } // namespace
@@ -183,7 +194,7 @@ void TPxJournal::Commit(const std::string& tablePath, const std::vector<TPxPaged
             f->Discard();
         throw;
     }
-    Remove(path);
+    Remove(path, sync);
 }
 
 bool ReplayPxJournalLocked(const std::string& tablePath) {
@@ -204,7 +215,7 @@ bool ReplayPxJournalLocked(const std::string& tablePath) {
                               [](std::byte b, char c) { return static_cast<char>(b) == c; });
     }
     if (!complete) { // cut short before any file was touched
-        Remove(path);
+        Remove(path, true);
         return false;
     }
     TReader in{std::span(bytes).first(bytes.size() - tail)};
@@ -274,7 +285,7 @@ bool ReplayPxJournalLocked(const std::string& tablePath) {
         throw;
     }
     closeAll();
-    Remove(path);
+    Remove(path, true);
     return true;
 }
 

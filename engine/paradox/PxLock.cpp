@@ -13,33 +13,53 @@
 
 namespace engine::paradox {
 
-TPxLock::TPxLock(const std::string& tablePath, int timeoutMs) {
+TPxLock::TPxLock(const std::string& tablePath, std::defer_lock_t) : FPath(tablePath) {
     FFd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (FFd < 0)
         throw TEngineError(DBIERR_OPENFAILED,
                            tablePath + ": cannot be opened to lock it: " + std::strerror(errno));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (::flock(FFd, LOCK_EX | LOCK_NB) == 0)
-            return;
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            const int e = errno;
-            ::close(FFd);
-            throw TEngineError(DBIERR_LOCKED, tablePath + ": cannot be locked: " + std::strerror(e));
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(FFd);
-            throw TEngineError(DBIERR_LOCKED, tablePath + ": the table is locked by another user");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TPxLock::TPxLock(const std::string& tablePath, int timeoutMs)
+    : TPxLock(tablePath, std::defer_lock) {
+    try {
+        Lock(timeoutMs);
+    } catch (...) {
+        ::close(FFd);
+        FFd = -1;
+        throw;
     }
 }
 
 TPxLock::~TPxLock() {
     if (FFd >= 0) {
-        ::flock(FFd, LOCK_UN);
+        Unlock();
         ::close(FFd);
     }
+}
+
+void TPxLock::Lock(int timeoutMs) {
+    if (FHeld)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) {
+            FHeld = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            throw TEngineError(DBIERR_LOCKED,
+                               FPath + ": cannot be locked: " + std::strerror(errno));
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw TEngineError(DBIERR_LOCKED, FPath + ": the table is locked by another user");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void TPxLock::Unlock() {
+    if (FHeld)
+        ::flock(FFd, LOCK_UN);
+    FHeld = false;
 }
 
 std::optional<std::string> ForeignLockFile(const std::string& tablePath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,12 +13,20 @@ class TPxLock {
 public:
     // Waits up to `timeoutMs` for the lock; throws TEngineError(DBIERR_LOCKED).
     explicit TPxLock(const std::string& tablePath, int timeoutMs = 10000);
+    // Opens the table for locking later (a writer locks for each change).
+    TPxLock(const std::string& tablePath, std::defer_lock_t);
     ~TPxLock();
     TPxLock(const TPxLock&) = delete;
     TPxLock& operator=(const TPxLock&) = delete;
 
+    void Lock(int timeoutMs = 10000);
+    void Unlock();
+    bool Held() const { return FHeld; }
+
 private:
+    std::string FPath;
     int FFd = -1;
+    bool FHeld = false;
 };
 
 // The lock file of other database software that says the table or its

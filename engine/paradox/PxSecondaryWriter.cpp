@@ -197,9 +197,9 @@ std::string TPxSecondaryWriter::Add(const TPxHeader& table, const TPxIndexInfo& 
     if (index.Kind == TPxIndexKind::Single) {
         suffix = Hex(index.Fields.front(), 2);
         if (taken(suffix))
-            throw TEngineError(DBIERR_INVALIDPARAM,
-                               FTablePath + ": field " + table.Fields[index.Fields[0] - 1u].Name +
-                                   " has an index already");
+            throw TEngineError(DBIERR_INVALIDPARAM, FTablePath + ": field " +
+                                                        table.Fields[index.Fields[0] - 1u].Name +
+                                                        " has an index already");
         e->Info.Name = table.Fields[index.Fields[0] - 1u].Name;
         e->Info.Id = index.Fields.front();
     } else {
@@ -245,21 +245,31 @@ void TPxSecondaryWriter::Discard() {
         e->Y->Discard();
     }
     // An index added in the failed change has no files to stand for.
-    std::erase_if(FIndexes, [](const auto& e) {
-        return e->X->CommittedSize() == TPxPagedFile::Absent;
-    });
+    std::erase_if(FIndexes,
+                  [](const auto& e) { return e->X->CommittedSize() == TPxPagedFile::Absent; });
 }
 
-std::string CreateSecondaryIndex(const std::string& tablePath, const TPxIndexInfo& index) {
+TPxLockedTable::TPxLockedTable() = default;
+TPxLockedTable::TPxLockedTable(TPxLockedTable&&) noexcept = default;
+TPxLockedTable::~TPxLockedTable() = default;
+
+TPxLockedTable LockTableForChange(const std::string& tablePath) {
     auto found = ResolvePath(tablePath);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, tablePath + ": no such table");
-    TPxLock lock(*found);
-    ReplayPxJournalLocked(*found);
-    auto table = TPxTable::Open(*found);
-    TPxSecondaryWriter writer(*found, table->Header());
-    std::string path = writer.Add(table->Header(), index, TableRecords(*table));
-    TPxJournal::Commit(*found, writer.Files(), true);
+    TPxLockedTable t;
+    t.Path = *found;
+    t.Lock = std::make_unique<TPxLock>(t.Path);
+    ReplayPxJournalLocked(t.Path);
+    t.Table = TPxTable::Open(t.Path);
+    return t;
+}
+
+std::string CreateSecondaryIndex(const std::string& tablePath, const TPxIndexInfo& index) {
+    TPxLockedTable t = LockTableForChange(tablePath);
+    TPxSecondaryWriter writer(t.Path, t.Table->Header());
+    std::string path = writer.Add(t.Table->Header(), index, TableRecords(*t.Table));
+    TPxJournal::Commit(t.Path, writer.Files(), true);
     return path;
 }
 

@@ -10,7 +10,21 @@
 
 namespace engine::paradox {
 
+class TPxLock;
 class TPxPagedFile;
+class TPxTable;
+
+// A change of a table's companion files made outside the writer: the
+// table's write lock held, a journal a crash left replayed, the table read.
+struct TPxLockedTable {
+    std::string Path; // as found on disk
+    std::unique_ptr<TPxLock> Lock;
+    std::unique_ptr<TPxTable> Table;
+    TPxLockedTable();
+    TPxLockedTable(TPxLockedTable&&) noexcept;
+    ~TPxLockedTable();
+};
+TPxLockedTable LockTableForChange(const std::string& tablePath);
 
 // The .X*/.Y* files of a table, matched case-insensitively in its folder
 // ("T.X02", "t.xg0"), in name order.

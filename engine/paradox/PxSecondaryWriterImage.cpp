@@ -49,8 +49,8 @@ TPxFieldSpec SpecOf(const TPxFieldInfo& f) {
     TPxFieldSpec s;
     s.Name = f.Name;
     s.Letter = f.Letter;
-    const bool sized = f.TypeCode == fldtype::Alpha || f.TypeCode == fldtype::Bytes ||
-                       f.TypeCode == fldtype::Bcd;
+    const bool sized =
+        f.TypeCode == fldtype::Alpha || f.TypeCode == fldtype::Bytes || f.TypeCode == fldtype::Bcd;
     s.Size = sized ? f.SizeByte : 0;
     return s;
 }
@@ -153,16 +153,17 @@ std::vector<std::byte> YHeaderFor(const TPxHeader& table, const TPxIndexInfo& in
     y.BlockSizeCode = BlockCodeFor(table, x.RecordSize - x.Fields.back().Size + 6u);
     std::vector<std::byte> h = PxIndexHeaderFor(y);
     const bool composite = index.Kind == TPxIndexKind::Composite;
-    PutU8(h, hdr::FileType,
-          static_cast<std::uint8_t>(composite ? TPxFileType::SecondaryYG
-                                              : TPxFileType::SecondaryY));
+    PutU8(
+        h, hdr::FileType,
+        static_cast<std::uint8_t>(composite ? TPxFileType::SecondaryYG : TPxFileType::SecondaryY));
     return h;
 }
 
 } // namespace
 
 void CheckSecondaryIndex(const TPxHeader& table, const TPxIndexInfo& index) {
-    const std::string which = "index " + (index.Name.empty() ? std::string("(unnamed)") : index.Name);
+    const std::string which =
+        "index " + (index.Name.empty() ? std::string("(unnamed)") : index.Name);
     if (table.Version < FirstLevel4Version)
         throw TEngineError(DBIERR_NOTSUPPORTED, which + ": secondary indexes of tables below " +
                                                     "level 4 are not written");
@@ -288,7 +289,8 @@ TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo
         PutU16(block, 4, static_cast<std::uint16_t>((n - 1) * size));
         for (std::size_t k = 0; k < n; ++k) {
             auto r = recordAt(order[first + k]);
-            std::copy(r.begin(), r.end(), block.begin() + static_cast<std::ptrdiff_t>(6 + k * size));
+            std::copy(r.begin(), r.end(),
+                      block.begin() + static_cast<std::ptrdiff_t>(6 + k * size));
         }
         leaves.push_back({std::span<const std::byte>(block).subspan(6, size - x.Fields.back().Size),
                           static_cast<std::uint16_t>(b + 1), static_cast<std::uint32_t>(n)});
@@ -321,15 +323,16 @@ std::vector<std::byte> YFileBytes(const TPxSecondaryImage& image) {
 
 TPxRecordSource PagedTableRecords(const TPxPagedFile& db, const TPxHeader& header) {
     return [&db, &header](const TPxRecordVisitor& visit) {
-        const std::uint64_t data = db.Size() > header.HeaderSize ? db.Size() - header.HeaderSize : 0;
+        const std::uint64_t data =
+            db.Size() > header.HeaderSize ? db.Size() - header.HeaderSize : 0;
         const std::uint64_t physical = (data + header.BlockSize - 1) / header.BlockSize;
         const std::uint32_t key = header.EncryptionKey();
         std::vector<bool> seen(physical + 1, false);
         std::vector<std::byte> block(header.BlockSize);
         for (std::uint16_t n = header.FirstBlock; n != 0;) {
             if (n > physical || seen[n])
-                throw TEngineError(DBIERR_CORRUPT, db.Path() + ": the block chain breaks at " +
-                                                       std::to_string(n));
+                throw TEngineError(DBIERR_CORRUPT,
+                                   db.Path() + ": the block chain breaks at " + std::to_string(n));
             seen[n] = true;
             db.Read(header.HeaderSize + std::uint64_t{n - 1u} * header.BlockSize, block);
             if (key != 0)

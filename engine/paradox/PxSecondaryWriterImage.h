@@ -31,10 +31,10 @@ TPxRecordSource TableRecords(const TPxTable& table);
 
 // What a rebuilt index keeps of the files it replaces.
 struct TPxSecondaryPrevious {
-    std::string XTableName;            // the name buffer of the .X* header
-    std::string YTableName;            // and of the .Y* header
-    std::uint8_t XChangeCount1 = 1;    // bumped, and copied into the .Y* as its stamp
-    std::uint8_t XChangeCount2 = 1;    // kept
+    std::string XTableName;             // the name buffer of the .X* header
+    std::string YTableName;             // and of the .Y* header
+    std::uint8_t XChangeCount1 = 1;     // bumped, and copied into the .Y* as its stamp
+    std::uint8_t XChangeCount2 = 1;     // kept
     std::uint32_t RestructureStamp = 0; // kept; 0 = now
 };
 

@@ -50,6 +50,22 @@ void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
     PlaceBlob(out, block, slot, field);
 }
 
+void TPxTable::DecodeRecord(std::span<const std::byte> record, std::uint16_t block,
+                            std::uint32_t slot, std::vector<TValue>& values) const {
+    FDecoder.DecodeAll(record, values);
+    for (std::size_t i : FBlobFields)
+        PlaceBlob(values[i], block, slot, i);
+}
+
+void TPxTable::DecodeFields(std::span<const std::byte> record, const TFieldMask& mask,
+                            std::uint16_t block, std::uint32_t slot,
+                            std::vector<TValue>& values) const {
+    FDecoder.DecodeSome(record, mask, values);
+    for (std::size_t i : FBlobFields)
+        if (mask.Has(i))
+            PlaceBlob(values[i], block, slot, i);
+}
+
 void TPxTable::PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot,
                          std::size_t field) const {
     if (value.Kind() != TValueKind::Blob)
@@ -174,16 +190,11 @@ void TPxTable::TCursor::ReadField(std::size_t field, TValue& out) const {
 }
 
 void TPxTable::TCursor::ReadRecord(std::vector<TValue>& values) const {
-    FTable->FDecoder.DecodeAll(Record(), values);
-    for (std::size_t i : FTable->FBlobFields)
-        FTable->PlaceBlob(values[i], FBlock.Number, FSlot, i);
+    FTable->DecodeRecord(Record(), FBlock.Number, FSlot, values);
 }
 
 void TPxTable::TCursor::ReadFields(const TFieldMask& mask, std::vector<TValue>& values) const {
-    FTable->FDecoder.DecodeSome(Record(), mask, values);
-    for (std::size_t i : FTable->FBlobFields)
-        if (mask.Has(i))
-            FTable->PlaceBlob(values[i], FBlock.Number, FSlot, i);
+    FTable->DecodeFields(Record(), mask, FBlock.Number, FSlot, values);
 }
 
 } // namespace engine::paradox

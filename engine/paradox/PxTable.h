@@ -104,6 +104,12 @@ public:
     // record for blob handles.
     void DecodeField(std::span<const std::byte> record, std::size_t field, std::uint16_t block,
                      std::uint32_t slot, TValue& out) const;
+    // Decodes every field of raw record bytes into `values` (one per field).
+    void DecodeRecord(std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
+                      std::vector<TValue>& values) const;
+    // Only the fields in `mask`; the other values are left as they were.
+    void DecodeFields(std::span<const std::byte> record, const TFieldMask& mask,
+                      std::uint16_t block, std::uint32_t slot, std::vector<TValue>& values) const;
     // Raw bytes of the record at block/slot.
     std::vector<std::byte> ReadRecord(std::uint16_t block, std::uint32_t slot) const;
 

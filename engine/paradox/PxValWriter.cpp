@@ -82,8 +82,8 @@ class TValBuilder {
 public:
     TValBuilder(const TPxValidity& validity, const TPxValTableInfo& table,
                 const TCodePage& codePage, const TPxOtherFieldName& otherFieldName)
-        : FValidity(validity), FTable(table), FCodePage(codePage),
-          FOtherFieldName(otherFieldName) {}
+        : FValidity(validity), FTable(table), FCodePage(codePage), FOtherFieldName(otherFieldName) {
+    }
 
     TPxValImage Build() {
         const bool legacy = FTable.Version < FirstModernTableVersion;

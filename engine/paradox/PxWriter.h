@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -140,6 +142,12 @@ private:
 
     void WriteHeader();
     void WriteIndex();
+    // Index upkeep: a rebuild after a change of the blocks, else the counts
+    // of the changed blocks patched into the tree (false when they no longer fit).
+    void RebuildIndex();
+    bool PatchIndex();
+    void MapIndex();
+    void WriteIndexBlock(std::size_t index);
 
     std::string FPath;
     TPxHeader FHeader;
@@ -150,6 +158,13 @@ private:
     std::vector<std::byte> FPxTemplate;
     TPxTreeImage FPxImage;
     std::uint32_t FPxKey = 0;
+    std::uint8_t FPxStamp = 0; // byte 0x2C of the .PX
+    bool FPxDirty = true;      // blocks added, removed or given a new first key
+    std::map<std::uint16_t, int> FCountDelta; // records gained per data block since the commit
+    // Where each data block's entry is (tree block index, entry), and each
+    // tree block's entry in its parent (-1: the root).
+    std::unordered_map<std::uint16_t, std::pair<std::size_t, std::uint32_t>> FLeafOf;
+    std::vector<std::pair<long, std::uint32_t>> FParentOf;
     std::vector<TBlockInfo> FChain;
     std::vector<std::uint16_t> FFree; // the free list, head first
     std::uint16_t FFileBlocks = 0;

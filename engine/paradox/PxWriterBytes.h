@@ -26,7 +26,8 @@ inline std::uint16_t GetU16(std::span<const std::byte> b, std::size_t at) {
 }
 inline std::uint32_t GetU32(std::span<const std::byte> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 // Offsets in the header shared by .DB, .PX, .X* and .Y* files.

@@ -17,7 +17,7 @@ namespace {
 [[noreturn]] void Failed(const std::string& path, const char* what) {
     const int e = errno;
     throw TEngineError(e == EACCES || e == EROFS || e == EPERM ? DBIERR_READONLY
-                                                                : DBIERR_WRITEFAILED,
+                                                               : DBIERR_WRITEFAILED,
                        path + ": " + what + " failed: " + std::strerror(e));
 }
 
@@ -107,9 +107,9 @@ void TPxPagedFile::Write(std::uint64_t offset, std::span<const std::byte> bytes)
             overlapsPrev = prev->first + prev->second.size() > offset;
         }
         if (overlapsNext || overlapsPrev)
-            throw TEngineError(DBIERR_INVALIDPARAM,
-                               FPath + ": a write at " + std::to_string(offset) +
-                                   " overlaps a pending one of another size");
+            throw TEngineError(DBIERR_INVALIDPARAM, FPath + ": a write at " +
+                                                        std::to_string(offset) +
+                                                        " overlaps a pending one of another size");
         FPages.emplace(offset, std::vector<std::byte>(bytes.begin(), bytes.end()));
     }
     FSize = std::max<std::uint64_t>(FSize, offset + bytes.size());
@@ -160,6 +160,15 @@ void TPxPagedFile::Apply(bool sync) {
 void TPxPagedFile::Discard() {
     FPages.clear();
     FSize = FExists ? FDiskSize : 0;
+}
+
+std::string CompanionPathFor(const std::string& tablePath, const char* upperExt,
+                             const char* lowerExt) {
+    if (auto found = FindCompanion(tablePath, upperExt))
+        return *found;
+    const std::string ext = ExtensionOf(tablePath);
+    return tablePath.substr(0, tablePath.size() - ext.size()) +
+           (ext == ".db" ? lowerExt : upperExt);
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -57,6 +57,11 @@ private:
 // Writes a whole new file under a temporary name, syncs it and renames it
 // into place, so that it appears complete or not at all.
 void WriteWholeFile(const std::string& path, std::span<const std::byte> bytes);
+// The companion of a table with the extension (".PX", ".MB"): the file that
+// exists, matched case-insensitively, else the name a new one gets, whose
+// extension follows the case of the table's.
+std::string CompanionPathFor(const std::string& tablePath, const char* upperExt,
+                             const char* lowerExt);
 // Makes a rename or unlink in the folder of `path` durable.
 void SyncFolderOf(const std::string& path);
 

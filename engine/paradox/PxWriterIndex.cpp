@@ -64,9 +64,12 @@ TPxTreeImage BuildIndexTree(std::vector<std::byte> header, const std::vector<TPx
     std::vector<std::size_t> firstLeaf(leaves.size());
     std::iota(firstLeaf.begin(), firstLeaf.end(), std::size_t{0});
     int levels = 0;
-    std::uint32_t root = 1;
+    std::uint32_t rootBlock = 1;
     while (!level.empty()) {
         ++levels;
+        // The root's count is nobody's entry, so only the blocks below it
+        // must keep their sums within an entry's range.
+        const bool root = level.size() <= capacity;
         std::vector<TPxTreeEntry> parents;
         std::vector<std::size_t> parentFirst;
         std::size_t i = 0;
@@ -76,7 +79,7 @@ TPxTreeImage BuildIndexTree(std::vector<std::byte> header, const std::vector<TPx
             node.FirstLeaf = firstLeaf[i];
             std::uint32_t sum = 0;
             while (i < level.size() && node.Entries.size() < capacity &&
-                   (node.Entries.empty() || sum + level[i].Count <= MaxCount)) {
+                   (root || node.Entries.empty() || sum + level[i].Count <= MaxCount)) {
                 sum += level[i].Count;
                 node.Entries.push_back(level[i]);
                 ++i;
@@ -84,14 +87,17 @@ TPxTreeImage BuildIndexTree(std::vector<std::byte> header, const std::vector<TPx
             if (nodes.size() >= 0xFFFE)
                 throw TEngineError(DBIERR_INVALIDPARAM, "the index outgrows its file");
             nodes.push_back(std::move(node));
-            parents.push_back({nodes.back().Entries.front().Key,
-                               static_cast<std::uint16_t>(nodes.size()), sum});
+            parents.push_back(
+                {nodes.back().Entries.front().Key, static_cast<std::uint16_t>(nodes.size()), sum});
             parentFirst.push_back(nodes.back().FirstLeaf);
         }
         if (parents.size() == 1) {
-            root = static_cast<std::uint32_t>(nodes.size());
+            rootBlock = static_cast<std::uint32_t>(nodes.size());
             break;
         }
+        if (parents.size() == level.size())
+            throw TEngineError(DBIERR_INVALIDPARAM,
+                               "an index tree cannot count so many records below one entry");
         level = std::move(parents);
         firstLeaf = std::move(parentFirst);
     }
@@ -132,7 +138,7 @@ TPxTreeImage BuildIndexTree(std::vector<std::byte> header, const std::vector<TPx
     PutU16(header, hdr::LastBlock, blocks ? static_cast<std::uint16_t>(order.back() + 1) : 0);
     PutU16(header, hdr::MaxBlocks, blocks);
     PutU16(header, hdr::FirstFree, 0);
-    PutU16(header, hdr::IndexRoot, static_cast<std::uint16_t>(root));
+    PutU16(header, hdr::IndexRoot, static_cast<std::uint16_t>(rootBlock));
     PutU8(header, hdr::IndexLevels, static_cast<std::uint8_t>(levels));
     PutU8(header, hdr::IndexStamp, stamp);
     image.Header = std::move(header);

@@ -55,6 +55,8 @@ bool TKeySearch::CanSearch(const FLDDesc& key) {
 TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
     : FCursor(cursor), FField(keyFieldNumber - 1u) {
     const FLDDesc& key = cursor.FieldDescs().at(FField);
+    FKeyMask.Resize(cursor.FieldDescs().size());
+    FKeyMask.Set(FField);
     switch (FieldTypeOf(key)) {
     case TFieldType::ftDate:
     case TFieldType::ftTime:
@@ -71,7 +73,7 @@ TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
 }
 
 int TKeySearch::CompareAt(UINT32 position, long double number, const std::string& text) {
-    FCursor.ReadRecord(position, FRecord);
+    FCursor.ReadFields(position, FKeyMask, FRecord);
     const TValue& v = FRecord.at(FField);
     if (v.IsNull())
         return -1; // blank keys come first in the index
@@ -96,7 +98,7 @@ std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
         if (!FAlpha) {
             FAlpha.emplace();
             for (UINT32 p = 0; p < count; ++p) {
-                FCursor.ReadRecord(p, FRecord);
+                FCursor.ReadFields(p, FKeyMask, FRecord);
                 const TValue& v = FRecord.at(FField);
                 if (v.Kind() == TValueKind::Text)
                     (*FAlpha)[v.AsText()].push_back(p);

@@ -36,6 +36,7 @@ private:
     TDbiCursor& FCursor;
     std::size_t FField;
     TMode FMode;
+    TFieldMask FKeyMask; // only the key field is read
     std::vector<TValue> FRecord;
     std::optional<std::unordered_map<std::string, std::vector<UINT32>>> FAlpha;
 };

@@ -5,6 +5,7 @@
 #include "engine/sql/TextValue.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,14 @@ std::size_t SignificantDigits(const std::string& decimal) {
 }
 
 void SetText(sqlite3_context* context, const std::string& text) {
-    sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // Handed over with its terminator, SQLite copies the text into the buffer
+    // the column already has; given by length alone, it adds a terminator
+    // later by reallocating, twice per row of a scan.
+    if (text.size() < static_cast<std::size_t>(INT_MAX) &&
+        std::memchr(text.data(), '\0', text.size()) == nullptr)
+        sqlite3_result_text(context, text.c_str(), -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {

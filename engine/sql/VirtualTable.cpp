@@ -5,7 +5,9 @@
 #include "engine/sql/LocalSql.h"
 #include "engine/sql/SqlValue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -39,8 +41,14 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
     std::vector<UINT32> List; // the positions of a key search
     std::size_t Index = 0;    // into List, or the position of a scan
     UINT32 Count = 0;
+    // A column is decoded the first time SQLite asks for it on a row, so a
+    // condition that fails on one column costs no decoding of the others.
+    // DecodedAt[f] is 1 + the position whose field f Values holds (0: none);
+    // a new scan clears it.
     std::vector<TValue> Values;
-    UINT32 Loaded = std::numeric_limits<UINT32>::max();
+    std::vector<std::uint64_t> DecodedAt;
+    TFieldMask Wanted; // the one column being decoded
+    std::size_t WantedField = 0;
 
     UINT32 Position() const { return UseList ? List[Index] : static_cast<UINT32>(Index); }
     bool AtEnd() const { return UseList ? Index >= List.size() : Index >= Count; }
@@ -151,12 +159,14 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
 }
 
 int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
-    auto* cursor = new (std::nothrow) TVirtualCursor;
-    if (!cursor)
-        return SQLITE_NOMEM;
-    *out = cursor;
-    (void)vtab;
-    return SQLITE_OK;
+    return Guarded(vtab, [&] {
+        auto cursor = std::make_unique<TVirtualCursor>();
+        const std::size_t fields = static_cast<TVirtualTable*>(vtab)->Cursor->FieldDescs().size();
+        cursor->DecodedAt.assign(fields, 0);
+        cursor->Wanted.Resize(fields);
+        *out = cursor.release();
+        return SQLITE_OK;
+    });
 }
 
 int Close(sqlite3_vtab_cursor* cursor) {
@@ -169,7 +179,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     TVirtualTable* table = cursor->Table();
     return Guarded(table, [&] {
         cursor->Index = 0;
-        cursor->Loaded = std::numeric_limits<UINT32>::max();
+        std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
         cursor->Count = table->Cursor->RecordCount();
         cursor->UseList = idxNum == kKeyEquals && argc == 1 && table->Search;
         cursor->List.clear();
@@ -192,12 +202,19 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = static_cast<TVirtualCursor*>(base);
     TVirtualTable* table = cursor->Table();
     return Guarded(table, [&] {
-        UINT32 position = cursor->Position();
-        if (cursor->Loaded != position) {
-            table->Cursor->ReadRecord(position, cursor->Values);
-            cursor->Loaded = position;
+        const UINT32 position = cursor->Position();
+        const auto field = static_cast<std::size_t>(column);
+        if (field >= cursor->DecodedAt.size())
+            throw TEngineError(DBIERR_OUTOFRANGE, "no column " + std::to_string(column));
+        const std::uint64_t stamp = std::uint64_t{position} + 1;
+        if (cursor->DecodedAt[field] != stamp) {
+            cursor->Wanted.Reset(cursor->WantedField);
+            cursor->Wanted.Set(field);
+            cursor->WantedField = field;
+            table->Cursor->ReadFields(position, cursor->Wanted, cursor->Values);
+            cursor->DecodedAt[field] = stamp;
         }
-        const TValue& v = cursor->Values.at(static_cast<std::size_t>(column));
+        const TValue& v = cursor->Values.at(field);
         if (v.Kind() == TValueKind::Blob)
             SetSqlResult(context, table->Cursor->ReadBlob(v));
         else

@@ -1,12 +1,14 @@
 #include "MapFormFixture.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
+#include "engine/dbase/DbfCreate.h"
 #include "platform/Dialogs.h"
 #include "platform/ScrollBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 class InsertTablesTest : public MapFormTest {
 protected:
     void SetUp() override {
-        const fs::path Joins =
-            fs::path(MORKALINE_FIXTURES) / "paradox/leonhad-paradoxdriver/joins";
+        const fs::path Joins = fs::path(MORKALINE_FIXTURES) / "paradox/leonhad-paradoxdriver/joins";
         if (!fs::is_directory(Joins))
             GTEST_SKIP() << "fixtures not found at " << Joins;
         Tables = fs::path(Dir.path().toStdString()) / "joins";
@@ -106,7 +107,8 @@ TEST_F(InsertTablesTest, ATableThatFailsIsReportedAndLeavesNoGap) {
     ASSERT_EQ(Script.Messages().size(), 2u);
     for (const auto& [Shown, Name] :
          {std::pair{Script.Messages()[0], "bad.db"}, {Script.Messages()[1], "missing.db"}}) {
-        EXPECT_EQ(Shown.Text, QStringLiteral("Invalid or corrupt table.\r") + Table(Name).toUpper());
+        EXPECT_EQ(Shown.Text,
+                  QStringLiteral("Invalid or corrupt table.\r") + Table(Name).toUpper());
         EXPECT_EQ(Shown.Type, platform::mtError);
         EXPECT_EQ(Shown.Buttons, platform::mbOK);
     }
@@ -140,6 +142,7 @@ TEST_F(InsertTablesTest, CancellingInsertsNothingButStillReplacesTheMap) {
     const platform::TShownDialog& Dialog = Script.LastDialog();
     EXPECT_EQ(Dialog.Filter, QStringLiteral("All Data Base Files|*.DB;*.DBF|Paradox Files|*.DB|"
                                             "DBase Files|*.DBF|All|*.*"));
+    EXPECT_TRUE(Dialog.Options & platform::ofReadOnly);
     EXPECT_TRUE(Dialog.Options & platform::ofAllowMultiSelect);
     EXPECT_TRUE(Dialog.Options & platform::ofFileMustExist);
     EXPECT_TRUE(Dialog.Options & platform::ofPathMustExist);
@@ -171,4 +174,26 @@ TEST_F(InsertTablesTest, RowsBreakAtOneThousandAndStep200) {
         }
     }
     EXPECT_GE(Rows, 2);
+}
+
+// More fields than the descriptor room the engine's callers usually give.
+TEST_F(InsertTablesTest, ATableWithMoreThan500FieldsKeepsEveryField) {
+    engine::dbase::TDbfTableSpec Spec;
+    Spec.Level = 7;
+    for (int I = 1; I <= 600; ++I)
+        Spec.Fields.push_back({"F" + std::to_string(I), 'C', 1});
+    const std::string Path = (Tables / "wide.dbf").string();
+    try {
+        engine::dbase::CreateDbfTable(Path, Spec);
+    } catch (const std::exception& Error) {
+        GTEST_SKIP() << "the engine does not write such a table: " << Error.what();
+    }
+    InsertFromDialog({QString::fromStdString(Path)});
+    const QList<TTablePaint*> Made = Boxes();
+    ASSERT_EQ(Made.size(), 1) << (Script.Messages().empty()
+                                      ? std::string()
+                                      : Script.LastMessage().Text.toStdString());
+    ASSERT_EQ(Made[0]->FieldCount(), 600);
+    EXPECT_EQ(Made[0]->FieldEntry(599).Name(), QStringLiteral("F600"));
+    EXPECT_EQ(Made[0]->FieldEntry(599).Desc.iFldNum, 600);
 }

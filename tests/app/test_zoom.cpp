@@ -52,8 +52,8 @@ TEST_F(ZoomTest, EachZoomSetsItsMarkStepsAndUnitsAndMarksTheMapChanged) {
         double Factor;
         int Step;
     };
-    for (const TCase& Case : {TCase{F.Zoom141, 0.5, 4}, TCase{F.Zoom411, 0.25, 2},
-                              TCase{F.Zoom111, 1.0, 8}}) {
+    for (const TCase& Case :
+         {TCase{F.Zoom141, 0.5, 4}, TCase{F.Zoom411, 0.25, 2}, TCase{F.Zoom111, 1.0, 8}}) {
         SCOPED_TRACE(Case.Factor);
         F.SetMapChanged(false);
         Case.Item->trigger();

@@ -281,6 +281,32 @@ TEST_F(TablePaintScreenTest, DisabledPaintingLeavesTheSurfaceAsItWas) {
     EXPECT_EQ(Pixel(40 + 136 + 4, 40 + 36), platform::clBlack) << "arrow head";
 }
 
+TEST_F(TablePaintScreenTest, ANewBoxDrawsNothingBeforeItIsPlaced) {
+    TTablePaint* First = BracketBox();
+    TTablePaint* Second = BracketBox();
+    First->SetBounds(200, 100, First->GetWidth(), First->GetHeight());
+    Second->SetBounds(200, 200, Second->GetWidth(), Second->GetHeight());
+    Host.ScrollBox->Repaint();
+    // While loading several tables the earlier boxes are selected.
+    Host.Selection = {First, Second};
+    auto* Box = new TTablePaint(Host, TableProps("NEW"), Host.ScrollBox.get());
+    EXPECT_GT(Box->GetWidth(), 0);
+    EXPECT_EQ(Pixel(2, 2), platform::clAqua);
+    EXPECT_EQ(Pixel(Box->GetWidth() / 2, 10), platform::clAqua);
+}
+
+TEST_F(TablePaintScreenTest, RepaintingPartOfABoxRedrawsTheRowsInIt) {
+    TTablePaint* Box = BracketBox();
+    Box->SetBounds(40, 40, Box->GetWidth(), Box->GetHeight());
+    Host.ScrollBox->Repaint();
+    const QImage Whole = Host.ScrollBox->BackingImage().copy();
+    // The second field's row only, down from a few pixels into it.
+    const platform::TRect Row{40, 40 + 48 + 3, 40 + 152, 40 + 72};
+    Host.ScrollBox->Invalidate(Row, true);
+    Host.ScrollBox->Update();
+    EXPECT_EQ(Host.ScrollBox->BackingImage(), Whole);
+}
+
 TEST_F(TablePaintDrawTest, DragOutlineIsInvertedAndDrawingItTwiceErasesIt) {
     TTablePaint* Box = BracketBox();
     Box->SetBounds(37, 21, Box->GetWidth(), Box->GetHeight());

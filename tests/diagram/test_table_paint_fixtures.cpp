@@ -77,6 +77,7 @@ TEST_F(TablePaintFixtureTest, KeyFieldsAreMarkedFromTheIndexes) {
     ASSERT_EQ(Texts.size(), 6u);
     EXPECT_TRUE(Texts[0].Text.startsWith("*"));
     EXPECT_EQ(Texts[2].Text, " I (0)");
+    EXPECT_EQ(Texts[2].Points[0], (TPoint{200 - Box->TypeColumnWidth(Canvas), 0}));
     EXPECT_EQ(Texts[3].Text, " ");
     EXPECT_EQ(Texts[5].Text, " A (3)");
 }

@@ -53,8 +53,7 @@ TEST(DbfFixtures, EveryTableOpensAsTheFixtureNotesDecodeIt) {
         {"infused-dbf/dbase_8c.dbf", DBIERR_NONE, 7, 10, 6, 437, "DB437US0"},
         {"infused-dbf/polygon.dbf", DBIERR_NONE, 3, 1, 0, 0, ""},
         {"infused-dbf/dbase_02.dbf", DBIERR_UNKNOWNTBLTYPE, 0, 0, 0, 0, ""},
-        {"infused-dbf/history/dbase_8b_incorrect_record_count.dbf", DBIERR_CORRUPT, 0, 0, 0, 0,
-         ""},
+        {"infused-dbf/history/dbase_8b_incorrect_record_count.dbf", DBIERR_CORRUPT, 0, 0, 0, 0, ""},
         {"albfernandez-javadbf/bug-37/agencias.dbf", DBIERR_NONE, 3, 0, 102, 1252, ""},
         {"albfernandez-javadbf/continents.dbf", DBIERR_NONE, 4, 7, 1, 1252, ""},
         {"albfernandez-javadbf/bug-77-no-header-record-terminator/"
@@ -69,9 +68,9 @@ TEST(DbfFixtures, EveryTableOpensAsTheFixtureNotesDecodeIt) {
         SCOPED_TRACE(c.File);
         hDBICur cursor = nullptr;
         std::string message;
-        ASSERT_EQ(DbiOpenTable(Fixture(c.File), "", dbiREADONLY, dbiOPENSHARED, {}, cursor,
-                               &message),
-                  c.Result)
+        ASSERT_EQ(
+            DbiOpenTable(Fixture(c.File), "", dbiREADONLY, dbiOPENSHARED, {}, cursor, &message),
+            c.Result)
             << message;
         if (c.Result != DBIERR_NONE) {
             EXPECT_NE(message.find(c.File), std::string::npos) << message; // names the file

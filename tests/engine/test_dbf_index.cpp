@@ -32,8 +32,9 @@ protected:
     }
 
     static std::vector<TTagSpec> Tags() {
-        const char* names[] = {"One",  "Two",   "Three", "Four", "Five",
-                               "Six",  "Seven", "Eight", "Nine", "Ten records stored in this database"};
+        const char* names[] = {
+            "One", "Two",   "Three", "Four", "Five",
+            "Six", "Seven", "Eight", "Nine", "Ten records stored in this database"};
         // CHARACTER in byte order: Eight Five Four Nine One Seven Six Ten Three Two
         const std::uint32_t byName[] = {8, 5, 4, 9, 1, 7, 6, 10, 3, 2};
         TTagSpec chars{"CHARS", 'C', "CHARACTER", 100};
@@ -44,9 +45,9 @@ protected:
             nums.Entries.push_back({r, NumKey(std::to_string(r))});
         TTagSpec dates{"DATES", 'D', "DATE", 8, false, true};
         const std::pair<std::uint32_t, std::int32_t> byDate[] = {
-            {4, Day(1900, 1, 1)},  {5, Day(1900, 12, 31)}, {6, Day(1901, 1, 1)},
+            {4, Day(1900, 1, 1)},   {5, Day(1900, 12, 31)}, {6, Day(1901, 1, 1)},
             {8, Day(1919, 12, 31)}, {1, Day(1970, 1, 1)},   {2, Day(1970, 12, 31)},
-            {3, Day(1980, 1, 1)},  {7, Day(1999, 12, 31)}};
+            {3, Day(1980, 1, 1)},   {7, Day(1999, 12, 31)}};
         for (auto [r, d] : byDate)
             dates.Entries.push_back({r, DateKey(d)});
         TTagSpec expr{"UPNAME", 'C', "UPPER(CHARACTER)", 100};
@@ -100,10 +101,8 @@ TEST_F(DbfIndexTest, TagsAreDescribedAndFoundForTheirField) {
         const char* Tag;
     } cases[] = {
         {1, DBIERR_NONE, "CHARS"}, // not UPNAME: its key is an expression
-        {2, DBIERR_NONE, "NUMS"},
-        {3, DBIERR_NONE, "DATES"},
-        {4, DBIERR_NOTFOUND, ""},
-        {7, DBIERR_OUTOFRANGE, ""},
+        {2, DBIERR_NONE, "NUMS"},  {3, DBIERR_NONE, "DATES"},
+        {4, DBIERR_NOTFOUND, ""},  {7, DBIERR_OUTOFRANGE, ""},
     };
     for (const auto& c : cases) {
         IDXDesc found{};
@@ -153,7 +152,7 @@ TEST(DbfIndexKeys, KeysOfEveryTypeDecode) {
     struct TCase {
         const char* Text;
         double Value;
-    } numbers[] = {{"20.50", 20.5}, {"-20.50", -20.5}, {"0", 0},      {"1234567", 1234567},
+    } numbers[] = {{"20.50", 20.5}, {"-20.50", -20.5}, {"0", 0},  {"1234567", 1234567},
                    {"0.05", 0.05},  {"-7", -7},        {"10", 10}};
     for (const auto& c : numbers)
         EXPECT_DOUBLE_EQ(TMdxFile::DecodeKey('N', NumKey(c.Text), text).AsFloat(), c.Value)

@@ -47,7 +47,8 @@ inline std::vector<std::byte> NumKey(const std::string& text) {
     const bool negative = text[0] == '-';
     std::string s = negative ? text.substr(1) : text;
     std::size_t dot = s.find('.');
-    std::string whole = s.substr(0, dot), fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
+    std::string whole = s.substr(0, dot),
+                fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
     while (!whole.empty() && whole[0] == '0')
         whole.erase(0, 1);
     while (!fraction.empty() && fraction.back() == '0')
@@ -193,8 +194,8 @@ inline std::vector<std::byte> BuildNdx(const std::string& expression, bool numer
         const std::size_t at = root * 512u + 4 + i * entry;
         Put32(b, at, leaves[i]);
         if (i + 1 < leaves.size())
-            std::memcpy(b.data() + at + 8, entries[std::min(entries.size() - 1, 2 * i + 1)].Key.data(),
-                        keyLength);
+            std::memcpy(b.data() + at + 8,
+                        entries[std::min(entries.size() - 1, 2 * i + 1)].Key.data(), keyLength);
     }
     Put32(b, 0, root);
     Put32(b, 4, static_cast<std::uint32_t>(b.size() / 512));

@@ -23,6 +23,14 @@ begin
   end;
 end;
 
+function Escape(const S: string): string;
+begin
+  Result := StringReplace(S, '\', '\\', [rfReplaceAll]);
+  Result := StringReplace(Result, #13, '\r', [rfReplaceAll]);
+  Result := StringReplace(Result, #10, '\n', [rfReplaceAll]);
+  Result := StringReplace(Result, #9, '\t', [rfReplaceAll]);
+end;
+
 procedure Dump(T: TDbf; const Tags: array of string);
 var
   i: Integer;
@@ -36,7 +44,7 @@ begin
   begin
     Line := 'REC ' + IntToStr(T.PhysicalRecNo);
     for i := 0 to T.FieldCount - 1 do
-      Line := Line + #9 + StringReplace(Show(T.Fields[i]), #13#10, '\n', [rfReplaceAll]);
+      Line := Line + #9 + Escape(Show(T.Fields[i]));
     WriteLn(Line);
     T.Next;
   end;

@@ -61,8 +61,8 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
         TTempDir dir;
         TDbfTableSpec spec;
         spec.Level = c.Level;
-        spec.Fields = {{"NAME", 'C', 12}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'},
-                       {"OK", 'L'},       {"NOTES", 'M'}};
+        spec.Fields = {
+            {"NAME", 'C', 12}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'}, {"OK", 'L'}, {"NOTES", 'M'}};
         std::vector<TValue> row = {TValue::Text("Müller"), TValue::Float(-1234.5),
                                    TValue::Date(Day(1999, 12, 31)), TValue::Bool(true),
                                    TValue::Text(std::string(1500, 'x') + "end")};
@@ -73,17 +73,15 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
             expected.push_back(TValue::Float(3.1416));
         }
         if (c.Level == 7) {
-            spec.Fields.insert(spec.Fields.end(), {{"PIC", 'B'},
-                                                   {"COUNT", 'I'},
-                                                   {"ID", '+'},
-                                                   {"WEIGHT", 'O'},
-                                                   {"SEEN", '@'}});
+            spec.Fields.insert(
+                spec.Fields.end(),
+                {{"PIC", 'B'}, {"COUNT", 'I'}, {"ID", '+'}, {"WEIGHT", 'O'}, {"SEEN", '@'}});
             const double stamp = Day(2021, 3, 4) * 86400000.0 + 3723004;
-            row.insert(row.end(), {Bytes(std::string("\x00\x1A\xFF", 3)), TValue::Int(-7),
-                                   TValue(), TValue::Float(-0.25), TValue::Timestamp(stamp)});
-            expected.insert(expected.end(), {Bytes(std::string("\x00\x1A\xFF", 3)),
-                                             TValue::Int(-7), TValue::Int(1), TValue::Float(-0.25),
-                                             TValue::Timestamp(stamp)});
+            row.insert(row.end(), {Bytes(std::string("\x00\x1A\xFF", 3)), TValue::Int(-7), TValue(),
+                                   TValue::Float(-0.25), TValue::Timestamp(stamp)});
+            expected.insert(expected.end(),
+                            {Bytes(std::string("\x00\x1A\xFF", 3)), TValue::Int(-7), TValue::Int(1),
+                             TValue::Float(-0.25), TValue::Timestamp(stamp)});
         }
         const std::string path = dir / "T.DBF";
         CreateDbfTable(path, spec);
@@ -170,6 +168,10 @@ TEST(DbfWrite, RefusesImpossibleStructures) {
     EXPECT_EQ(create(4, {{"1A", 'C', 1}}), DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'C', 1, 0, true}}), DBIERR_INVALIDPARAM); // properties: level 7
     EXPECT_EQ(create(3, {{"A", 'C', 1}}, {{"A", "A"}}), DBIERR_INVALIDPARAM);
+    EXPECT_EQ(CodeOf([&] { CreateDbfTable(dir / "X.DBF", {3, {{"A", 'C', 1}}, {}, 437}); }),
+              DBIERR_INVALIDPARAM);
+    EXPECT_EQ(CodeOf([&] { CreateDbfTable(dir / "X.DBF", {4, {{"A", 'C', 1}}, {}, 12345}); }),
+              DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'L'}}, {{"A", "A"}}), DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'C', 1}}, {{"A", "B"}}), DBIERR_INVALIDPARAM);
     EXPECT_FALSE(std::filesystem::exists(dir / "X.DBF"));
@@ -248,23 +250,34 @@ TEST(DbfWrite, EnforcesLevel7Properties) {
     CreateDbfTable(path, spec);
 
     TDbfWriter w(path);
-    EXPECT_EQ(CodeOf([&] { w.Insert({TValue(), TValue(), TValue(), TValue()}); }),
-              DBIERR_CONSTRAINT);
-    EXPECT_EQ(CodeOf([&] { w.Insert({TValue(), TValue::Text("a"), TValue::Float(-0.1), TValue()}); }),
-              DBIERR_CONSTRAINT);
-    EXPECT_EQ(CodeOf([&] { w.Insert({TValue(), TValue::Text("a"), TValue::Int(501), TValue()}); }),
-              DBIERR_CONSTRAINT);
     EXPECT_EQ(CodeOf([&] {
-                  w.Insert({TValue(), TValue::Text("a"), TValue(), TValue::Date(Day(1999, 12, 31))});
+                  w.Insert({TValue(), TValue(), TValue(), TValue()});
               }),
               DBIERR_CONSTRAINT);
+    EXPECT_EQ(CodeOf([&] {
+                  w.Insert({TValue(), TValue::Text("a"), TValue::Float(-0.1), TValue()});
+              }),
+              DBIERR_CONSTRAINT);
+    EXPECT_EQ(CodeOf([&] {
+                  w.Insert({TValue(), TValue::Text("a"), TValue::Int(501), TValue()});
+              }),
+              DBIERR_CONSTRAINT);
+    EXPECT_EQ(
+        CodeOf([&] {
+            w.Insert({TValue(), TValue::Text("a"), TValue(), TValue::Date(Day(1999, 12, 31))});
+        }),
+        DBIERR_CONSTRAINT);
     EXPECT_EQ(w.Insert({TValue(), TValue::Text("a"), TValue(), TValue::Date(Day(2000, 1, 1))}), 1u);
     EXPECT_EQ(w.Insert({TValue(), TValue::Text("b"), TValue::Int(500), TValue()}), 2u);
-    EXPECT_EQ(w.Insert({TValue::Int(10), TValue::Text("c"), TValue::Int(0), TValue()}), 3u);
+    EXPECT_EQ(w.Insert({TValue::Float(10), TValue::Text("c"), TValue::Int(0), TValue()}), 3u);
     EXPECT_EQ(w.Insert({TValue(), TValue::Text("d"), TValue::Int(0), TValue()}), 4u);
-    EXPECT_EQ(CodeOf([&] { w.Modify(1, {TValue::Int(99), TValue::Text("a"), TValue(), TValue()}); }),
+    EXPECT_EQ(CodeOf([&] {
+                  w.Modify(1, {TValue::Int(99), TValue::Text("a"), TValue(), TValue()});
+              }),
               DBIERR_CONSTRAINT);
-    EXPECT_EQ(CodeOf([&] { w.Modify(1, {TValue(), TValue(), TValue(), TValue()}); }),
+    EXPECT_EQ(CodeOf([&] {
+                  w.Modify(1, {TValue(), TValue(), TValue(), TValue()});
+              }),
               DBIERR_CONSTRAINT);
     w.Modify(2, {TValue::Int(2), TValue::Text("bb"), TValue(), TValue()}); // NULL clears on change
     w.Commit();
@@ -279,4 +292,66 @@ TEST(DbfWrite, EnforcesLevel7Properties) {
     EXPECT_EQ(rows[3][0], TValue::Int(11));
     auto t = TDbfTable::Open(path);
     EXPECT_EQ(t->Fields()[0].NextAutoInc, 12u);
+}
+
+// Tables made by other software: changes land in their own layout and the
+// reader sees exactly the old records with the changes; a copy made like
+// one holds the same records.
+TEST(DbfWrite, ChangesAndCopiesTablesOfOtherSoftware) {
+    DBFTEST_NEED_FIXTURES();
+    for (const char* fixture :
+         {"infused-dbf/dbase_83.dbf", "infused-dbf/dbase_8b.dbf", "luads-php-xbase/dBaseVII.dbf"}) {
+        SCOPED_TRACE(fixture);
+        TTempDir dir;
+        const std::string path = dbftest::CopyTable(fixture, dir);
+        auto rows = ReadAll(path);
+        ASSERT_GE(rows.size(), 2u);
+        auto source = TDbfTable::Open(path);
+        const auto& fields = source->Fields();
+        std::size_t memo = fields.size(), text = fields.size();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].Type == 'M' && memo == fields.size())
+                memo = i;
+            if (fields[i].Type == 'C' && text == fields.size())
+                text = i;
+        }
+        ASSERT_LT(text, fields.size());
+        std::vector<TValue> changed = rows[0];
+        changed[text] = TValue::Text("changed");
+        if (memo < fields.size())
+            changed[memo] = TValue::Text("a new memo");
+        {
+            TDbfWriter w(path);
+            w.Modify(1, changed);
+            w.Insert(rows[1]);
+            EXPECT_EQ(CodeOf([&] {
+                          std::vector<TValue> handles;
+                          source->ReadRecord(2, handles);
+                          w.Insert(handles);
+                      }),
+                      memo < fields.size() && !rows[1][memo].IsNull() ? DBIERR_INVALIDPARAM
+                                                                      : DBIERR_NONE)
+                << "two records must not share memo blocks";
+            w.Rollback();
+            w.Modify(1, changed);
+            w.Insert(rows[1]);
+            w.Delete(2);
+            w.Commit();
+        }
+        rows[0] = changed;
+        rows.push_back(rows[1]);
+        EXPECT_EQ(ReadAll(path), rows);
+        EXPECT_TRUE(TDbfTable::Open(path)->Deleted(2));
+
+        const std::string copy = dir / "COPY.DBF";
+        const auto header = ReadBytes(path);
+        CreateDbfTableLike(copy, source->Header(), header, {});
+        {
+            TDbfWriter w(copy);
+            for (const auto& row : rows)
+                w.Insert(row);
+            w.Commit();
+        }
+        EXPECT_EQ(ReadAll(copy), rows);
+    }
 }

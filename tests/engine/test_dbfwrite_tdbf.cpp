@@ -1,7 +1,9 @@
 // Tables this writer makes, read by an independent implementation: Free
 // Pascal's TDbf (Debian packages fpc and fp-units-db). A small program is
 // compiled in the test's folder and prints every record as TDbf sees it, in
-// physical order or in the order of a tag of the production index.
+// physical order or in the order of a tag of the production index. TDbf looks
+// for companions with lower-case extensions, so the tables here are named so.
+// Its record count includes the deleted records, which it does not show.
 #include "engine/dbase/DbfCreate.h"
 #include "engine/dbase/DbfWriter.h"
 #include "test_dbf_support.h"
@@ -34,9 +36,9 @@ begin
     T.TableName := ExtractFileName(ParamStr(1));
     T.ReadOnly := True;
     T.Open;
+    WriteLn('level ', T.TableLevel, ' records ', T.RecordCount);
     if ParamCount > 1 then
       T.IndexName := ParamStr(2);
-    WriteLn('level ', T.TableLevel, ' records ', T.RecordCount);
     T.First;
     while not T.EOF do
     begin
@@ -87,13 +89,14 @@ protected:
             GTEST_SKIP() << "fpc is not installed (Debian packages fpc and fp-units-db)";
         std::ofstream(FDir / "dump.pas") << DumpProgram;
         const std::string log = RunCommand("cd '" + FDir.Path().string() +
-                                    "' && fpc -O1 -v0 dump.pas 2>&1 && echo built");
+                                           "' && fpc -O1 -v0 dump.pas 2>&1 && echo built");
         if (log.find("built") == std::string::npos)
             GTEST_SKIP() << "fpc cannot build against TDbf (fp-units-db missing?): " << log;
     }
 
     std::string Dump(const std::string& table, const std::string& tag = {}) {
-        return RunCommand("'" + (FDir / "dump") + "' '" + table + "' " + tag + " 2>&1");
+        // A peer that loops on a bad index must fail the test, not hang it.
+        return RunCommand("timeout 30 '" + (FDir / "dump") + "' '" + table + "' " + tag + " 2>&1");
     }
 
     TTempDir FDir;
@@ -114,37 +117,41 @@ TEST_F(DbfWriteTDbf, ReadsRecordsAndMemosOfEachLevel) {
          {{"NAME", 'C', 10}, {"QTY", 'N', 8, 2}, {"BORN", 'D'}, {"OK", 'L'}, {"NOTES", 'M'}},
          {TValue::Text("Smith"), TValue::Float(-12.5), TValue::Date(Day(1999, 12, 31)),
           TValue::Bool(true), TValue::Text("first memo")},
-         "level 3 records 2\nSmith|-12.5|1999-12-31 00:00:00|True|first memo\n"
-         "-|-|-|-|\n"},
+         "level 3 records 3\nSmith|-12.5|1999-12-31 00:00:00|True|first memo\n"
+         "-|-|-|-|-\n"},
         {4,
          {{"NAME", 'C', 10}, {"RATIO", 'F', 12, 4}, {"NOTES", 'M'}},
          {TValue::Text("Jones"), TValue::Float(3.25), TValue::Text(std::string(700, 'm'))},
-         "level 4 records 2\nJones|3.25|" + std::string(700, 'm') + "\n-|-|\n"},
+         "level 4 records 3\nJones|3.25|" + std::string(700, 'm') + "\n-|-|-\n"},
         {7,
          {{"ID", '+'}, {"COUNT", 'I'}, {"WEIGHT", 'O'}, {"SEEN", '@'}, {"NOTES", 'M'}},
          {TValue(), TValue::Int(-70000), TValue::Float(-0.75), TValue::Timestamp(stamp),
           TValue::Text("seven")},
-         "level 7 records 2\n1|-70000|-0.75|2021-03-04 01:02:03|seven\n2|-|-|-|\n"},
+         "level 7 records 3\n1|-70000|-0.75|2021-03-04 01:02:03|seven\n2|-|-|-|-\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Level);
-        const std::string path = FDir / ("L" + std::to_string(c.Level) + ".DBF");
+        const std::string path = FDir / ("l" + std::to_string(c.Level) + ".dbf");
         CreateDbfTable(path, {c.Level, c.Fields, {}, 0});
-        TDbfWriter w(path);
-        w.Insert(c.Row);
-        w.Insert(std::vector<TValue>(c.Row.size()));
-        w.Insert(c.Row);
-        w.Delete(3);
-        w.Commit();
+        {
+            TDbfWriter w(path);
+            w.Insert(c.Row);
+            w.Insert(std::vector<TValue>(c.Row.size()));
+            w.Insert(c.Row);
+            w.Delete(3);
+            w.Commit();
+        }
         EXPECT_EQ(Dump(path), c.Expected);
     }
 }
 
-// TDbf walks the writer's tag trees: records come in the tag's order.
+// TDbf walks the writer's tag trees: records come in the tag's order. Its
+// date tags are not compared: TDbf orders every non-character MDX key as BCD,
+// while dBASE keeps dates as 8-byte doubles, so it cannot walk any date tag.
 TEST_F(DbfWriteTDbf, ReadsTheProductionIndex) {
     for (int level : {4, 7}) {
         SCOPED_TRACE(level);
-        const std::string path = FDir / ("I" + std::to_string(level) + ".DBF");
+        const std::string path = FDir / ("i" + std::to_string(level) + ".dbf");
         TDbfTableSpec spec;
         spec.Level = level;
         spec.Fields = {{"NAME", 'C', 12}, {"AMOUNT", 'N', 9, 2}, {"BORN", 'D'}};
@@ -185,7 +192,5 @@ TEST_F(DbfWriteTDbf, ReadsTheProductionIndex) {
                   sortedNames([](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); }));
         EXPECT_EQ(orderOf(Dump(path, "AMOUNT")),
                   sortedNames([](auto& a, auto& b) { return std::get<1>(a) > std::get<1>(b); }));
-        EXPECT_EQ(orderOf(Dump(path, "BORN")),
-                  sortedNames([](auto& a, auto& b) { return std::get<2>(a) < std::get<2>(b); }));
     }
 }

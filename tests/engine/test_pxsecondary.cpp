@@ -11,6 +11,7 @@
 #include "engine/paradox/PxWriter.h"
 #include "test_px_support.h"
 
+#include <cstring>
 #include <filesystem>
 
 using namespace engine;
@@ -188,7 +189,8 @@ TEST(PxSecondary, CreatedIndexesReadBackInOrder) {
     pxtest::TTempDir dir;
     const std::string path = MakePeople(dir, 4000);
     // Single field: .X03, named after the field.
-    EXPECT_EQ(FileNameOf(CreateSecondaryIndex(path, Index(TPxIndexKind::Single, {3}))), "PEOPLE.X03");
+    EXPECT_EQ(FileNameOf(CreateSecondaryIndex(path, Index(TPxIndexKind::Single, {3}))),
+              "PEOPLE.X03");
     // Composite, case-insensitive.
     TPxIndexInfo cityName = Index(TPxIndexKind::Composite, {3, 2}, "CityName");
     cityName.CaseInsensitive = true;
@@ -230,7 +232,8 @@ TEST(PxSecondary, RefusesIndexesTheTableCannotHave) {
     caseSingle.CaseInsensitive = true;
     const std::vector<TCase> cases = {
         {"values repeat in a unique index", unique, DBIERR_CONSTRAINT},
-        {"a key field in a maintained index", Index(TPxIndexKind::Single, {1}), DBIERR_INVALIDPARAM},
+        {"a key field in a maintained index", Index(TPxIndexKind::Single, {1}),
+         DBIERR_INVALIDPARAM},
         {"no such field", Index(TPxIndexKind::Single, {9}), DBIERR_INVALIDPARAM},
         {"a field twice", Index(TPxIndexKind::Composite, {2, 2}, "Twice"), DBIERR_INVALIDPARAM},
         {"composite without a name", Index(TPxIndexKind::Composite, {2, 3}), DBIERR_INVALIDPARAM},
@@ -273,8 +276,8 @@ TEST(PxSecondary, UpdateFollowsTheRecords) {
         for (std::uint64_t n = 0; n < 100; ++n)
             w->Delete(n);
         for (int id = 1000; id < 1100; ++id)
-            w->Insert({TValue::Int(id), TValue::Text("Z" + std::to_string(id)),
-                       TValue::Text("x"), TValue()});
+            w->Insert({TValue::Int(id), TValue::Text("Z" + std::to_string(id)), TValue::Text("x"),
+                       TValue()});
     }
     for (const auto& f : std::filesystem::directory_iterator(aside))
         std::filesystem::rename(f.path(), dir.Path() / f.path().filename());
@@ -292,3 +295,40 @@ TEST(PxSecondary, UpdateFollowsTheRecords) {
     TFile x(set.Find("Loose")->IndexFile), y(set.Find("Loose")->TreeFile);
     EXPECT_NE(ReadPxHeader(x).ChangeCount1, ReadPxHeader(y).IndexStamp);
 }
+
+#ifdef MORKALINE_HAVE_PXLIB
+extern "C" { // the header has no C++ guard of its own
+#include <paradox.h>
+}
+
+namespace {
+void Quiet(pxdoc_t*, int, const char*, void*) {}
+} // namespace
+
+// pxlib, which knows index files only as tables, reads ours record for record.
+TEST(PxSecondary, PxlibReadsTheIndexFiles) {
+    pxtest::TTempDir dir;
+    const std::string path = MakePeople(dir, 500);
+    TPxIndexInfo cityName = Index(TPxIndexKind::Composite, {3, 2}, "CityName");
+    cityName.CaseInsensitive = true;
+    for (const std::string& x : {CreateSecondaryIndex(path, Index(TPxIndexKind::Single, {2})),
+                                 CreateSecondaryIndex(path, cityName)}) {
+        SCOPED_TRACE(x);
+        const std::vector<std::byte> ours = ChainRecords(x);
+        pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+        ASSERT_GE(PX_open_file(doc, x.c_str()), 0);
+        const int n = PX_get_num_records(doc);
+        const int size = doc->px_head->px_recordsize;
+        ASSERT_EQ(static_cast<std::size_t>(n) * static_cast<std::size_t>(size), ours.size());
+        std::vector<char> record(static_cast<std::size_t>(size));
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NE(PX_get_record(doc, i, record.data()), nullptr);
+            ASSERT_EQ(
+                std::memcmp(record.data(), ours.data() + std::size_t(i) * size, record.size()), 0)
+                << "record " << i;
+        }
+        PX_close(doc);
+        PX_delete(doc);
+    }
+}
+#endif

@@ -6,6 +6,7 @@
 #include "engine/paradox/PxValWriter.h"
 #include "engine/text/CodePage.h"
 #include "test_px_support.h"
+#include "test_pxvalwrite_support.h"
 
 #include <filesystem>
 
@@ -156,32 +157,25 @@ TPxValTableInfo SampleTable(std::uint8_t version) {
     return t;
 }
 
-TPxCheckValue Check(TValue v) {
-    TPxCheckValue c;
-    c.Present = true;
-    c.Value = std::move(v);
-    return c;
-}
-
 TPxValidity SampleValidity() {
     TPxValidity v;
     TPxFieldCheck name;
     name.FieldNumber = 2;
     name.Required = true;
-    name.Default = Check(TValue::Text("Nobody"));
+    name.Default = pxtest::CheckValue(TValue::Text("Nobody"));
     name.Picture = "&*?";
     name.LookupTable = "NAMES.DB";
     name.LookupFillAll = true;
     TPxFieldCheck price;
     price.FieldNumber = 3;
-    price.Min = Check(TValue::Float(-2.5));
-    price.Max = Check(TValue::Float(1000));
+    price.Min = pxtest::CheckValue(TValue::Float(-2.5));
+    price.Max = pxtest::CheckValue(TValue::Float(1000));
     TPxFieldCheck placed;
     placed.FieldNumber = 4;
-    placed.Min = Check(TValue::Date(pxtest::Day(2000, 1, 1)));
+    placed.Min = pxtest::CheckValue(TValue::Date(pxtest::Day(2000, 1, 1)));
     TPxFieldCheck amount;
     amount.FieldNumber = 5;
-    amount.Max = Check(TValue::Bcd("99.50", 2));
+    amount.Max = pxtest::CheckValue(TValue::Bcd("99.50", 2));
     v.Checks = {name, price, placed, amount};
     TPxRefIntegrity dep;
     dep.Name = "OrderCustomer";
@@ -222,10 +216,9 @@ TEST(PxValWrite, ChecksAndConstraintsFromValues) {
         SCOPED_TRACE(int(version));
         TPxValTableInfo table = SampleTable(version);
         TPxValidity written = SampleValidity();
-        auto bytes = WriteVal(written, table, cp,
-                              [](const TPxRefIntegrity&, std::uint16_t n) {
-                                  return n == 3 ? std::string("OrderNo") : std::string();
-                              });
+        auto bytes = WriteVal(written, table, cp, [](const TPxRefIntegrity&, std::uint16_t n) {
+            return n == 3 ? std::string("OrderNo") : std::string();
+        });
         TPxValidity read = ParseSample(bytes, table);
         EXPECT_FALSE(read.Stale);
         EXPECT_EQ(read.Version, version);
@@ -246,8 +239,8 @@ TEST(PxValWrite, ChecksAndConstraintsFromValues) {
         written.TableStamp = 7;
         ExpectSameValidity(read, written);
         // The footer's name buffer grows at level 7.
-        std::size_t footer = static_cast<std::size_t>(bytes[9]) |
-                             (static_cast<std::size_t>(bytes[10]) << 8);
+        std::size_t footer =
+            static_cast<std::size_t>(bytes[9]) | (static_cast<std::size_t>(bytes[10]) << 8);
         std::size_t area = static_cast<std::size_t>(bytes[footer + 4]) |
                            (static_cast<std::size_t>(bytes[footer + 5]) << 8);
         EXPECT_EQ(area, (version == 0x0C ? 261u : 79u) + 3 + 5 + 6 + 7 + 7);
@@ -284,7 +277,9 @@ TEST(PxValWrite, RefusesWhatTheLayoutCannotHold) {
         {"check on field 0", [](TPxValidity& v) { v.Checks[0].FieldNumber = 0; }},
         {"check past the last field", [](TPxValidity& v) { v.Checks[0].FieldNumber = 6; }},
         {"value the field cannot hold",
-         [](TPxValidity& v) { v.Checks[0].Default = Check(TValue::Text(std::string(21, 'x'))); }},
+         [](TPxValidity& v) {
+             v.Checks[0].Default = pxtest::CheckValue(TValue::Text(std::string(21, 'x')));
+         }},
         {"picture too long", [](TPxValidity& v) { v.Checks[0].Picture = std::string(176, '#'); }},
         {"lookup name too long",
          [](TPxValidity& v) { v.Checks[0].LookupTable = std::string(80, 'L'); }},
@@ -299,7 +294,9 @@ TEST(PxValWrite, RefusesWhatTheLayoutCannotHold) {
              v.RefIntegrities[0].OtherFields.assign(17, 1);
          }},
         {"field lists of two lengths",
-         [](TPxValidity& v) { v.RefIntegrities[0].OtherFields = {1, 2}; }},
+         [](TPxValidity& v) {
+             v.RefIntegrities[0].OtherFields = {1, 2};
+         }},
         {"constraint name too long",
          [](TPxValidity& v) { v.RefIntegrities[0].Name = std::string(64, 'n'); }},
         {"masters on two keys",

@@ -66,24 +66,45 @@ TEST(PxWriteChanges, RandomInsertsAndDeletesKeepKeyOrderAndIndex) {
     w->CommitBatch();
     pxwtest::ExpectValidTable(path);
     EXPECT_EQ(Ids(path), std::vector<std::int64_t>(present.begin(), present.end()));
-    const auto full = TPxTable::Open(path)->Header();
-    EXPECT_GT(full.UsedBlocks, 100);
+    EXPECT_GT(TPxTable::Open(path)->Header().UsedBlocks, 100);
 
-    // Single commits between the bulk parts: a tree of two levels changes.
+    // Single commits: the tree of two levels is patched or rebuilt each time.
     for (int id : {1, 3, 6001, 2999}) {
         const auto number = w->Insert(Row(id));
         present.insert(id);
-        EXPECT_EQ(number, static_cast<std::uint64_t>(std::distance(present.begin(), present.find(id))));
+        EXPECT_EQ(number,
+                  static_cast<std::uint64_t>(std::distance(present.begin(), present.find(id))));
+    }
+    for (int i = 0; i < 400; ++i) {
+        const int id = static_cast<int>(random() % 7000);
+        if (present.count(id)) {
+            w->Delete(*w->FindKey({TValue::Int(id)}));
+            present.erase(id);
+        } else if (i % 3 == 0) {
+            const std::int64_t old = *present.begin();
+            w->Modify(*w->FindKey({TValue::Int(old)}), Row(id));
+            present.erase(old);
+            present.insert(id);
+        } else {
+            w->Insert(Row(id));
+            present.insert(id);
+        }
+        if (i % 100 == 0)
+            pxwtest::ExpectValidTable(path);
     }
     pxwtest::ExpectValidTable(path);
+    EXPECT_EQ(Ids(path), std::vector<std::int64_t>(present.begin(), present.end()));
 
+    const auto full = TPxTable::Open(path)->Header();
     std::shuffle(ids.begin(), ids.end(), random);
     w->BeginBatch();
     for (std::size_t i = 0; i < ids.size() * 9 / 10; ++i) {
         const auto n = w->FindKey({TValue::Int(ids[i] * 2)});
-        ASSERT_TRUE(n.has_value());
-        w->Delete(*n);
-        present.erase(ids[i] * 2);
+        ASSERT_EQ(n.has_value(), present.count(ids[i] * 2) == 1);
+        if (n) {
+            w->Delete(*n);
+            present.erase(ids[i] * 2);
+        }
     }
     w->CommitBatch();
     pxwtest::ExpectValidTable(path);
@@ -161,8 +182,9 @@ TEST(PxWriteChanges, BlobsAreReplacedAndTheirSpaceReused) {
     // Replacing every blob many times must not grow the file without end.
     for (int round = 0; round < 5; ++round)
         for (std::uint64_t n = 0; n < 20; ++n)
-            w->Modify(n, Row(static_cast<int>(n) + 1,
-                             (n + static_cast<std::uint64_t>(round)) % 2 ? small + "x" : large + "y"));
+            w->Modify(n,
+                      Row(static_cast<int>(n) + 1,
+                          (n + static_cast<std::uint64_t>(round)) % 2 ? small + "x" : large + "y"));
     EXPECT_LE(std::filesystem::file_size(dir / "KEYED.MB"), grown + 3 * 4096);
     EXPECT_EQ(std::filesystem::file_size(dir / "KEYED.MB") % 4096, 0u);
     // A kept blob (its handle given back) survives a change of another field.

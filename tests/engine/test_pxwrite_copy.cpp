@@ -3,6 +3,7 @@
 // header, the .VAL and (where the source's tree is the one a rebuild makes)
 // the .PX come out byte for byte, but for the change counter.
 #include "engine/EngineError.h"
+#include "engine/io/File.h"
 #include "engine/paradox/PxWriterCopy.h"
 #include "test_pxwrite_support.h"
 
@@ -80,11 +81,29 @@ void ExpectSameHeader(const std::string& source, const std::string& copy, bool s
     EXPECT_EQ(a, b) << "the header differs";
 }
 
+// An index file's meaningful bytes: the header and the used part of every
+// block (what follows the last entry of a block is left-over junk, and a
+// last block may be short on disk).
+std::vector<std::byte> UsedBytes(const std::string& path) {
+    const auto bytes = pxtest::ReadBytes(path);
+    TFile file(path);
+    const TPxHeader h = ReadPxHeader(file);
+    std::vector<std::byte> used(bytes.begin(), bytes.begin() + h.HeaderSize);
+    TPxBlockReader reader(file, h);
+    std::vector<std::byte> buffer;
+    for (std::uint16_t n = 1; n <= h.FileBlocks; ++n) {
+        const TPxBlock b = reader.Read(n, buffer);
+        const auto part = b.Data.first(6 + static_cast<std::size_t>(b.Count) * h.RecordSize);
+        used.insert(used.end(), part.begin(), part.end());
+    }
+    return used;
+}
+
 } // namespace
 
 TEST(PxWriteCopy, EveryFixtureTableRoundTrips) {
     PXTEST_NEED_FIXTURES();
-    int tables = 0, sameIndex = 0, keyed = 0;
+    int tables = 0, singleLevel = 0;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(pxtest::FixtureRoot() / "paradox")) {
         if (UpperAscii(entry.path().extension().string()) != ".DB")
@@ -103,11 +122,9 @@ TEST(PxWriteCopy, EveryFixtureTableRoundTrips) {
         ++tables;
         EXPECT_EQ(result.Records, TPxTable::Open(source)->RecordCount());
         ExpectSameTable(source, copy);
-        pxwtest::ExpectValidTable(copy);
+        pxwtest::ExpectValidTable(copy, false);
         const auto sourceHeader = TPxTable::Open(source)->Header();
-        const bool sameLayout = std::none_of(result.Notes.begin(), result.Notes.end(),
-                                             [](const std::string&) { return true; }) &&
-                                sourceHeader.FirstFreeBlock == 0;
+        const bool sameLayout = result.Notes.empty() && sourceHeader.FirstFreeBlock == 0;
         ExpectSameHeader(source, copy, sameLayout);
         if (const auto val = FindCompanion(source, ".VAL")) {
             const auto copied = FindCompanion(copy, ".VAL");
@@ -115,15 +132,17 @@ TEST(PxWriteCopy, EveryFixtureTableRoundTrips) {
             EXPECT_EQ(pxtest::ReadBytes(*val), pxtest::ReadBytes(*copied));
         }
         if (const auto px = FindCompanion(source, ".PX")) {
-            ++keyed;
             const auto copied = FindCompanion(copy, ".PX");
             ASSERT_TRUE(copied.has_value());
-            if (pxtest::ReadBytes(*px) == pxtest::ReadBytes(*copied))
-                ++sameIndex;
-            else
-                std::cout << "PX differs: " << source << "\n";
+            TFile file(*px);
+            // A tree of one level is what any writer makes of the blocks;
+            // deeper ones depend on the order the records came in.
+            if (ReadPxHeader(file).IndexLevels <= 1) {
+                ++singleLevel;
+                EXPECT_EQ(UsedBytes(*px), UsedBytes(*copied)) << "the .PX differs";
+            }
         }
     }
     EXPECT_EQ(tables, 68);
-    std::cout << sameIndex << " of " << keyed << " .PX files identical\n";
+    EXPECT_EQ(singleLevel, 40);
 }

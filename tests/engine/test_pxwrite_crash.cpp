@@ -37,7 +37,8 @@ TPxTableSpec CrashSpec() {
 
 std::string MemoOf(int seed) {
     const std::size_t sizes[] = {0, 20, 700, 3000};
-    return std::string(sizes[static_cast<std::size_t>(seed) % 4], static_cast<char>('a' + seed % 26));
+    return std::string(sizes[static_cast<std::size_t>(seed) % 4],
+                       static_cast<char>('a' + seed % 26));
 }
 
 std::vector<TValue> Row(std::int64_t key, int seed) {

@@ -28,14 +28,14 @@ TPxTableSpec SpecFor(int level) {
     TPxTableSpec spec;
     spec.Level = level;
     spec.KeyFields = 2;
-    spec.Fields = {{"Code", 'A', 8}, {"Seq", 'S', 0},  {"Name", 'A', 30}, {"Born", 'D', 0},
-                   {"Price", '$', 0}, {"Weight", 'N', 0}, {"Ok", 'L', 0},   {"Notes", 'M', 20},
-                   {"Data", 'B', 10}};
+    spec.Fields = {{"Code", 'A', 8}, {"Seq", 'S', 0},    {"Name", 'A', 30},
+                   {"Born", 'D', 0}, {"Price", '$', 0},  {"Weight", 'N', 0},
+                   {"Ok", 'L', 0},   {"Notes", 'M', 20}, {"Data", 'B', 10}};
     if (level >= 50) {
         const std::vector<TPxFieldSpec> more = {
-            {"Count", 'I', 0}, {"At", 'T', 0},      {"Stamp", '@', 0},   {"Id", '+', 0},
-            {"Exact", '#', 4}, {"Raw", 'Y', 6},     {"Styled", 'F', 15}, {"Object", 'O', 10},
-            {"Picture", 'G', 10}};
+            {"Count", 'I', 0},   {"At", 'T', 0},      {"Stamp", '@', 0},
+            {"Id", '+', 0},      {"Exact", '#', 4},   {"Raw", 'Y', 6},
+            {"Styled", 'F', 15}, {"Object", 'O', 10}, {"Picture", 'G', 10}};
         spec.Fields.insert(spec.Fields.end(), more.begin(), more.end());
     }
     return spec;
@@ -194,7 +194,7 @@ void ExpectPxlibReads(const std::string& path) {
                 double value = 0;
                 ASSERT_GT(PX_get_data_double(doc, data, f.Size, &value), 0);
                 EXPECT_EQ(value, f.TypeCode == fldtype::Timestamp ? ours[i].AsTimestamp()
-                                                                 : ours[i].AsFloat());
+                                                                  : ours[i].AsFloat());
             } else if (f.TypeCode == fldtype::Logical) {
                 char value = 0;
                 ASSERT_GT(PX_get_data_byte(doc, data, f.Size, &value), 0);
@@ -260,7 +260,11 @@ TEST(PxWriteCreate, RefusesStructuresTheLevelCannotHold) {
         {"the same name twice", {50, 0, {{"A", 'S', 0}, {"a", 'S', 0}}, 0}},
         {"an alpha field of 0", {50, 0, {{"A", 'A', 0}}, 0}},
         {"a key longer than the fields", {50, 0, {{"A", 'S', 0}}, 2}},
-        {"records larger than the block", {40, 1, {{"A", 'A', 255}, {"B", 'A', 255}, {"C", 'A', 255}, {"D", 'A', 255}, {"E", 'A', 255}}, 0}},
+        {"records larger than the block",
+         {40,
+          1,
+          {{"A", 'A', 255}, {"B", 'A', 255}, {"C", 'A', 255}, {"D", 'A', 255}, {"E", 'A', 255}},
+          0}},
         {"no fields", {50, 0, {}, 0}},
     };
     for (const auto& c : cases) {
@@ -271,6 +275,6 @@ TEST(PxWriteCreate, RefusesStructuresTheLevelCannotHold) {
     TPxTableSpec ok{0, 0, {{"N", 'I', 0}}, 1};
     CreatePxTable(dir / "OK.DB", ok);
     EXPECT_EQ(TPxTable::Open(dir / "OK.DB")->Header().Level(), 50); // the lowest for type I
-    EXPECT_THROW(CreatePxTable(dir / "OK.DB", ok), TEngineError);     // never replaced
+    EXPECT_THROW(CreatePxTable(dir / "OK.DB", ok), TEngineError);   // never replaced
     pxwtest::ExpectValidTable(dir / "OK.DB");
 }

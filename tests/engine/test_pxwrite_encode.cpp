@@ -80,8 +80,9 @@ TEST(PxWriteEncode, EveryTypeDecodesToTheValueEncoded) {
         const auto f = Field(c.Type, c.Size);
         SCOPED_TRACE(std::string(1, f.Letter) + " " + c.Value.ToDebugString());
         const auto bytes = Encode(f, c.Value);
-        EXPECT_FALSE(std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; }))
-            << "a value encoded as NULL";
+        EXPECT_FALSE(std::all_of(bytes.begin(), bytes.end(), [](std::byte b) {
+            return b == std::byte{0};
+        })) << "a value encoded as NULL";
         EXPECT_EQ(Decode(f, bytes), c.Value);
         EXPECT_TRUE(Decode(f, Encode(f, TValue())).IsNull());
     }
@@ -118,7 +119,8 @@ TEST(PxWriteEncode, StoredBytesSortLikeTheValues) {
                   0)
             << values[i - 1] << " < " << values[i];
     const auto s = Field(fldtype::Long, 4);
-    EXPECT_LT(std::memcmp(Encode(s, TValue::Int(-5)).data(), Encode(s, TValue::Int(3)).data(), 4), 0);
+    EXPECT_LT(std::memcmp(Encode(s, TValue::Int(-5)).data(), Encode(s, TValue::Int(3)).data(), 4),
+              0);
 }
 
 TEST(PxWriteEncode, RefusesWhatTheFieldCannotHold) {

@@ -28,7 +28,8 @@ inline std::vector<std::vector<std::byte>> RecordsOf(const std::string& path) {
 }
 
 // Fails the test with a message on the first fault found.
-inline void ExpectValidTable(const std::string& path) {
+// `ownStamp`: the .PX was made by this writer, so its stamp is the table's 0x2D.
+inline void ExpectValidTable(const std::string& path, bool ownStamp = true) {
     SCOPED_TRACE(path);
     auto table = TPxTable::Open(path);
     const TPxHeader& h = table->Header();
@@ -70,7 +71,9 @@ inline void ExpectValidTable(const std::string& path) {
     ASSERT_TRUE(px.has_value()) << "no .PX";
     TPxIndexTree tree(*px, table->Blocks(), h.RecordSize, h.NumRecords,
                       TPxKeyLayout(std::move(segments)));
-    ASSERT_EQ(tree.Header().IndexStamp, h.ChangeCount1);
+    if (ownStamp) {
+        ASSERT_EQ(tree.Header().IndexStamp, h.ChangeCount1);
+    }
     auto c = table->Scan();
     std::vector<std::byte> previous;
     for (std::uint64_t i = 0; c.Next(); ++i) {

@@ -3,6 +3,8 @@
 // that keep the constraints.
 #include "engine/EngineError.h"
 #include "engine/io/PathResolve.h"
+#include "engine/paradox/PxRules.h"
+#include "engine/paradox/PxRulesPicture.h"
 #include "test_samples_support.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <set>
 
 using namespace engine;
+using engine::paradox::MatchPicture;
+using engine::paradox::TPxRules;
 using samples::TSampleLink;
 using samples::TSampleTable;
 using samplestest::Built;
@@ -27,26 +31,12 @@ std::string KeyText(const std::vector<TValue>& record, const std::vector<std::ui
     return key;
 }
 
-std::vector<std::uint16_t> FirstFields(std::uint16_t n) {
-    std::vector<std::uint16_t> out;
-    for (std::uint16_t i = 1; i <= n; ++i)
-        out.push_back(i);
-    return out;
-}
-
-std::vector<std::uint16_t> Numbers(const TSampleTable& t, const std::vector<std::string>& names) {
-    std::vector<std::uint16_t> out;
-    for (const auto& n : names)
-        out.push_back(t.FieldNumber(n));
-    return out;
-}
-
 // The key values of every record of a table on disk.
 std::set<std::string> KeysOnDisk(const TSampleTable& t) {
     TOpenTable open(Built().PathOf(t.FileName));
     std::set<std::string> keys;
     for (const auto& r : open.Records())
-        keys.insert(KeyText(r, FirstFields(t.Spec.KeyFields)));
+        keys.insert(KeyText(r, t.KeyFieldNumbers()));
     return keys;
 }
 
@@ -80,7 +70,7 @@ TEST(SampleDatabase, EveryTableReadsBackAsDescribed) {
         ASSERT_EQ(DbiGetCursorProps(open.Cursor, props), DBIERR_NONE);
         EXPECT_EQ(props.iTblLevel, TBLLEVEL7);
         EXPECT_EQ(props.iBlockSize, 4);
-        EXPECT_EQ(props.iFields, t.Spec.Fields.size());
+        EXPECT_EQ(props.iFields, t.Structure.Fields.size());
         EXPECT_EQ(props.iIndexes, 1 + t.Indexes.size());
         EXPECT_EQ(props.iValChecks, t.Checks.size());
         UINT32 count = 0;
@@ -89,7 +79,7 @@ TEST(SampleDatabase, EveryTableReadsBackAsDescribed) {
         total += count;
 
         std::map<std::string, const std::vector<TValue>*> expected;
-        const auto key = FirstFields(t.Spec.KeyFields);
+        const auto key = t.KeyFieldNumbers();
         for (const auto& r : t.Records)
             expected[KeyText(r, key)] = &r;
         ASSERT_EQ(expected.size(), t.Records.size()) << "a key repeats";
@@ -97,12 +87,8 @@ TEST(SampleDatabase, EveryTableReadsBackAsDescribed) {
             const std::string k = KeyText(r, key);
             ASSERT_TRUE(expected.count(k)) << k;
             for (std::size_t f = 0; f < r.size(); ++f) {
-                SCOPED_TRACE(t.Spec.Fields[f].Name + " of " + k);
-                const TValue& want = (*expected.at(k))[f];
-                if (want.Kind() == TValueKind::Bcd)
-                    EXPECT_EQ(std::stod(r[f].AsText()), std::stod(want.AsText()));
-                else
-                    EXPECT_EQ(r[f], want);
+                SCOPED_TRACE(t.Structure.Fields[f].Name + " of " + k);
+                EXPECT_EQ(r[f], (*expected.at(k))[f]);
             }
         }
     }
@@ -140,8 +126,8 @@ TEST(SampleDatabase, ConstraintsAreSeenFromBothSides) {
             EXPECT_EQ(UpperAscii(fs::path(NameOf(ri.szTblName)).filename().string()),
                       dependent ? link->Master : link->Dependent);
             const TSampleTable& child = d.Table(link->Dependent);
-            const auto childFields = Numbers(child, link->Fields);
-            const auto masterFields = FirstFields(d.Table(link->Master).Spec.KeyFields);
+            const auto childFields = child.FieldNumbers(link->Fields);
+            const auto masterFields = d.Table(link->Master).KeyFieldNumbers();
             ASSERT_EQ(ri.iFldCount, childFields.size());
             for (UINT16 i = 0; i < ri.iFldCount; ++i) {
                 EXPECT_EQ(ri.aiThisTabFld[i], dependent ? childFields[i] : masterFields[i]);
@@ -170,7 +156,7 @@ TEST(SampleDatabase, EveryDependentRecordHasItsMaster) {
         SCOPED_TRACE(l.Name);
         const std::set<std::string> masters = KeysOnDisk(d.Table(l.Master));
         const TSampleTable& child = d.Table(l.Dependent);
-        const auto fields = Numbers(child, l.Fields);
+        const auto fields = child.FieldNumbers(l.Fields);
         TOpenTable open(Built().PathOf(child.FileName));
         std::size_t linked = 0;
         for (const auto& r : open.Records()) {
@@ -182,6 +168,15 @@ TEST(SampleDatabase, EveryDependentRecordHasItsMaster) {
         }
         EXPECT_GT(linked, 0u);
     }
+    // Managers are employees too, though no constraint says so.
+    const auto employees = KeysOnDisk(d.Table("EMPLOYEE.DB"));
+    TOpenTable open(Built().PathOf("EMPLOYEE.DB"));
+    const std::uint16_t manager = d.Table("EMPLOYEE.DB").FieldNumber("Manager");
+    for (const auto& r : open.Records()) {
+        if (!r[manager - 1u].IsNull()) {
+            EXPECT_TRUE(employees.count(KeyText(r, {manager}))) << KeyText(r, {manager});
+        }
+    }
 }
 
 TEST(SampleDatabase, IndexesFollowTheirFieldsAndCoverEveryForeignKey) {
@@ -190,12 +185,12 @@ TEST(SampleDatabase, IndexesFollowTheirFieldsAndCoverEveryForeignKey) {
     for (const TSampleTable& t : d.Tables) {
         SCOPED_TRACE(t.FileName);
         TOpenTable open(Built().PathOf(t.FileName));
-        std::vector<std::vector<UINT16>> keys{FirstFields(t.Spec.KeyFields)};
+        std::vector<std::vector<UINT16>> keys{t.KeyFieldNumbers()};
         for (std::size_t i = 0; i < t.Indexes.size(); ++i) {
             const samples::TSampleIndex& want = t.Indexes[i];
             IDXDesc idx{};
             ASSERT_EQ(DbiGetIndexDesc(open.Cursor, static_cast<UINT16>(i + 2), idx), DBIERR_NONE);
-            const auto fields = Numbers(t, want.Fields);
+            const auto fields = t.FieldNumbers(want.Fields);
             const std::string name = want.Name.empty() ? want.Fields.front() : want.Name;
             EXPECT_EQ(NameOf(idx.szName), name);
             ASSERT_EQ(idx.iFldsInKey, fields.size());
@@ -223,7 +218,7 @@ TEST(SampleDatabase, IndexesFollowTheirFieldsAndCoverEveryForeignKey) {
         for (const TSampleLink& l : d.Links) {
             if (l.Dependent != t.FileName)
                 continue;
-            const auto fk = Numbers(t, l.Fields);
+            const auto fk = t.FieldNumbers(l.Fields);
             EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const auto& k) {
                 return k.size() >= fk.size() && std::equal(fk.begin(), fk.end(), k.begin());
             })) << l.Name;
@@ -231,7 +226,7 @@ TEST(SampleDatabase, IndexesFollowTheirFieldsAndCoverEveryForeignKey) {
     }
     for (bool composite : {false, true})
         for (bool ci : {false, true})
-            EXPECT_TRUE(kinds.count({composite, ci}) || (!composite && ci))
+            EXPECT_TRUE(kinds.count({composite, ci}))
                 << "no index with composite=" << composite << " case-insensitive=" << ci;
 }
 
@@ -252,7 +247,7 @@ TEST(SampleDatabase, ValidityChecksAreStoredAndKeptByTheData) {
         const auto records = open.Records();
         for (std::size_t i = 0; i < t.Checks.size(); ++i) {
             const auto& want = t.Checks[i];
-            const std::string field = t.Spec.Fields[want.FieldNumber - 1u].Name;
+            const std::string field = t.Structure.Fields[want.FieldNumber - 1u].Name;
             SCOPED_TRACE(field);
             VCHKDesc v{};
             ASSERT_EQ(DbiGetVchkDesc(open.Cursor, static_cast<UINT16>(i + 1), v), DBIERR_NONE);
@@ -285,6 +280,10 @@ TEST(SampleDatabase, ValidityChecksAreStoredAndKeptByTheData) {
                 EXPECT_FALSE(want.Required && value.IsNull());
                 EXPECT_TRUE(Keeps(value, want.Min, true)) << value.ToDebugString();
                 EXPECT_TRUE(Keeps(value, want.Max, false)) << value.ToDebugString();
+                if (!want.Picture.empty() && !value.IsNull()) {
+                    // In the picture's own form already, not merely accepted.
+                    EXPECT_EQ(MatchPicture(want.Picture, value.AsText()), value.AsText());
+                }
                 if (!lookup.empty() && !value.IsNull()) {
                     EXPECT_TRUE(lookup.count(value.ToDebugString())) << value.ToDebugString();
                 }
@@ -292,6 +291,25 @@ TEST(SampleDatabase, ValidityChecksAreStoredAndKeptByTheData) {
         }
     }
     EXPECT_EQ(features.size(), 5u);
+}
+
+TEST(SampleDatabase, EveryRecordPassesTheEnginesOwnRules) {
+    std::size_t ruled = 0, expected = 0;
+    for (const TSampleTable& t : Built().Description.Tables) {
+        SCOPED_TRACE(t.FileName);
+        expected += t.Records.size();
+        const TPxRules rules = TPxRules::ForTable(Built().PathOf(t.FileName));
+        ASSERT_EQ(rules.Empty(), t.Checks.empty() && rules.Constraints().empty());
+        TOpenTable open(Built().PathOf(t.FileName));
+        for (auto r : open.Records()) {
+            const auto before = r;
+            EXPECT_NO_THROW(rules.CheckFields(r)) << KeyText(r, {1});
+            EXPECT_EQ(r, before) << "a value is not in its checked form";
+            EXPECT_NO_THROW(rules.CheckMasters(r, nullptr)) << KeyText(r, {1});
+            ++ruled;
+        }
+    }
+    EXPECT_EQ(ruled, expected);
 }
 
 TEST(SampleDatabase, SameBytesOnEveryRun) {
@@ -323,6 +341,10 @@ TEST(SampleDatabase, AnExistingFolderIsReplacedOnlyWhenForced) {
               pxtest::ReadBytes(Built().PathOf("ORDERS.DB")));
     // Nothing is left of the work folder beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    samples::BuildSampleFolder(dir / "fresh/", false);
+    EXPECT_TRUE(fs::exists(dir / "fresh/ORDERS.DB"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 
     pxtest::WriteBytes(dir / "file", std::vector<std::byte>(1, std::byte{0}));
     EXPECT_THROW(samples::BuildSampleFolder(dir / "file", true), samples::ESampleFolder);

@@ -1,0 +1,164 @@
+// Crash safety: a child process changing a table with memos and a production
+// index is killed at random points again and again; every time, once a
+// writer has opened the table (which undoes a cut-off change), the table
+// holds exactly the changes committed before the kill, the one in progress
+// whole or not at all, and every tag lists every record.
+#include "engine/dbase/DbfCreate.h"
+#include "engine/dbase/DbfTable.h"
+#include "engine/dbase/DbfWriter.h"
+#include "engine/paradox/PxJournal.h"
+#include "test_dbfwrite_support.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace engine;
+using namespace engine::dbase;
+
+namespace {
+
+struct TRow {
+    std::int64_t Key = 0;
+    std::string Name, Memo;
+    bool Deleted = false;
+    bool operator==(const TRow&) const = default;
+};
+using TModel = std::vector<TRow>; // by record number - 1
+
+void PrintTo(const TRow& r, std::ostream* os) {
+    *os << "{" << r.Key << " " << r.Name << " memo " << r.Memo.size() << "x"
+        << (r.Memo.empty() ? ' ' : r.Memo[0]) << (r.Deleted ? " deleted}" : "}");
+}
+
+std::string MemoOf(int seed) {
+    const std::size_t sizes[] = {0, 30, 600, 2500};
+    return std::string(sizes[static_cast<std::size_t>(seed) % 4],
+                       static_cast<char>('a' + seed % 26));
+}
+
+TModel ReadModel(const std::string& path) {
+    auto table = TDbfTable::Open(path);
+    TModel model;
+    std::vector<TValue> v;
+    for (std::uint32_t r = 1; r <= table->PhysicalCount(); ++r) {
+        table->ReadRecord(r, v);
+        const TValue memo = v[2].IsNull() ? TValue() : table->ReadBlob(v[2].AsBlob());
+        model.push_back({static_cast<std::int64_t>(v[0].AsFloat()), v[1].AsText(), memo.AsText(),
+                         table->Deleted(r)});
+    }
+    return model;
+}
+
+struct TMessage {
+    std::int32_t Done = 0; // 0: starting, 1: committed
+    std::int32_t Op = 0;   // 0 insert, 1 modify, 2 delete
+    std::uint32_t Record = 0;
+    std::int32_t Seed = 0;
+};
+
+void Apply(TModel& model, const TMessage& m) {
+    const TRow row{m.Seed, "n" + std::to_string(m.Seed), MemoOf(m.Seed), false};
+    if (m.Op == 0)
+        model.push_back(row);
+    else if (m.Op == 1) // a changed record keeps its delete mark, as in dBASE
+        model[m.Record - 1] = {row.Key, row.Name, row.Memo, model[m.Record - 1].Deleted};
+    else
+        model[m.Record - 1].Deleted = true;
+}
+
+[[noreturn]] void ChildWrites(const std::string& path, int fd, unsigned seed) {
+    try {
+        TDbfWriter w(path);
+        std::mt19937 random(seed);
+        for (;;) {
+            TMessage m;
+            m.Seed = static_cast<int>(random() % 100000);
+            const unsigned roll = random() % 10;
+            m.Op = w.RecordCount() < 10 || roll < 5 ? 0 : roll < 8 ? 1 : 2;
+            m.Record = m.Op == 0 ? w.RecordCount() + 1
+                                 : static_cast<std::uint32_t>(1 + random() % w.RecordCount());
+            if (::write(fd, &m, sizeof m) != sizeof m)
+                ::_exit(3);
+            const std::string memo = MemoOf(m.Seed);
+            const std::vector<TValue> row = {TValue::Int(m.Seed),
+                                             TValue::Text("n" + std::to_string(m.Seed)),
+                                             memo.empty() ? TValue() : TValue::Text(memo)};
+            if (m.Op == 0)
+                w.Insert(row);
+            else if (m.Op == 1)
+                w.Modify(m.Record, row);
+            else
+                w.Delete(m.Record);
+            w.Commit(false); // a killed process loses no written page; only power loss needs syncs
+            m.Done = 1;
+            if (::write(fd, &m, sizeof m) != sizeof m)
+                ::_exit(3);
+        }
+    } catch (...) {
+        ::_exit(2);
+    }
+}
+
+} // namespace
+
+TEST(DbfWriteCrash, KilledWritersLeaveTheTableBeforeOrAfterEachChange) {
+    pxtest::TTempDir dir;
+    const std::string path = dir / "CRASH.DBF";
+    TDbfTableSpec spec;
+    spec.Fields = {{"K", 'N', 8}, {"NAME", 'C', 12}, {"NOTE", 'M'}};
+    spec.Tags = {{"K", "K"}, {"NAME", "NAME", true}};
+    CreateDbfTable(path, spec);
+    TModel model;
+    std::mt19937 random(2026);
+    int kills = 0, replays = 0;
+    while ((kills < 150 || replays < 3) && kills < 1000) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            ChildWrites(path, fds[1], static_cast<unsigned>(random()));
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 15000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        ++kills;
+        std::optional<TMessage> pending;
+        TMessage m;
+        while (::read(fds[0], &m, sizeof m) == sizeof m) {
+            if (m.Done) {
+                Apply(model, m);
+                pending.reset();
+            } else {
+                pending = m;
+            }
+        }
+        ::close(fds[0]);
+        SCOPED_TRACE("kill " + std::to_string(kills));
+        if (std::filesystem::exists(paradox::TPxJournal::PathFor(path)))
+            ++replays;
+        { TDbfWriter undo(path); }
+        ASSERT_FALSE(std::filesystem::exists(paradox::TPxJournal::PathFor(path)));
+        dbfwtest::ExpectIndexValid(path);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            return;
+        const TModel found = ReadModel(path);
+        if (found == model)
+            continue;
+        ASSERT_TRUE(pending.has_value()) << "the table differs from the committed changes";
+        Apply(model, *pending);
+        ASSERT_EQ(found, model) << "the table holds neither the state before nor after op "
+                                << pending->Op << " on record " << pending->Record;
+    }
+    EXPECT_GE(replays, 3) << "no kill fell inside a commit";
+}
