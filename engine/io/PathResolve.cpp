@@ -1,7 +1,10 @@
 #include "engine/io/PathResolve.h"
 
 #include <dirent.h>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,29 +17,80 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+// A folder's entries by upper-case name, the first in name order for names
+// that differ only in case, so the choice does not depend on the directory's
+// internal order. Listings are cached: the map asks for upper-case paths, and
+// listing a large folder for every table and companion made inserting
+// hundreds of tables slow.
+struct TFolderListing {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    timespec Modified{};
+    timespec ReadAt{};
+    std::unordered_map<std::string, std::string> ByUpperName;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The entry of `folder` equal to `name` ignoring case; the exact name wins.
+bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& out) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+    if (!d)
+        return false;
+    out = TFolderListing{};
+    out.Device = st.st_dev;
+    out.Inode = st.st_ino;
+    out.Modified = st.st_mtim;
+    ::clock_gettime(CLOCK_REALTIME, &out.ReadAt);
+    while (dirent* e = ::readdir(d.get())) {
+        std::string entry = e->d_name;
+        auto [it, added] = out.ByUpperName.emplace(UpperAscii(entry), entry);
+        if (!added && entry < it->second)
+            it->second = entry;
+    }
+    return true;
+}
+
+// A miss may be trusted only when the folder had been still for a while when
+// it was listed: file times have a coarse tick, so a file made in the tick of
+// the listing could leave the folder's time unchanged.
+bool MissIsCertain(const TFolderListing& l) {
+    return l.ReadAt.tv_sec > l.Modified.tv_sec + 1;
+}
+
 std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
     std::string dir = folder.empty() ? "." : folder;
     if (Exists(dir + "/" + name))
         return name;
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-    if (!d)
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* e = ::readdir(d.get())) {
-        std::string entry = e->d_name;
-        if (EqualNoCase(entry, name)) {
-            // Several entries may differ only in case: take the first in name order so
-            // the choice does not depend on the directory's internal order.
-            if (!found || entry < *found)
-                found = entry;
-        }
+    static std::mutex lock;
+    static std::unordered_map<std::string, TFolderListing> cache;
+    std::lock_guard guard(lock);
+    if (cache.size() > 256)
+        cache.clear();
+    TFolderListing& listing = cache[dir];
+    bool fresh = false;
+    if (listing.Device != st.st_dev || listing.Inode != st.st_ino ||
+        !SameTime(listing.Modified, st.st_mtim)) {
+        if (!ReadListing(dir, st, listing))
+            return std::nullopt;
+        fresh = true;
     }
-    return found;
+    const std::string upper = UpperAscii(name);
+    for (int pass = 0; pass < 2; ++pass) {
+        auto it = listing.ByUpperName.find(upper);
+        if (it != listing.ByUpperName.end() && Exists(dir + "/" + it->second))
+            return it->second;
+        if (fresh || (it == listing.ByUpperName.end() && MissIsCertain(listing)))
+            return std::nullopt;
+        if (!ReadListing(dir, st, listing))
+            return std::nullopt;
+        fresh = true;
+    }
+    return std::nullopt;
 }
 
 } // namespace
