@@ -361,6 +361,11 @@ std::vector<std::byte> TDbfMdxBuilder::Build(const std::vector<TDbfTagDef>& tags
 }
 
 std::vector<TDbfTagDef> MdxTagDefs(const TMdxFile& mdx, const TDbfHeader& header) {
+    // The dBASE 7 layout is not documented well enough to be rewritten.
+    if (mdx.Version() != 2)
+        throw TEngineError(DBIERR_NOTSUPPORTED, mdx.Path() + ": an index of version " +
+                                                    std::to_string(mdx.Version()) +
+                                                    ", which this engine cannot keep up to date");
     std::vector<TDbfTagDef> tags;
     const TFile file(mdx.Path()); // for the change counters, which the reader skips
     for (const TMdxTag& tag : mdx.Tags()) {

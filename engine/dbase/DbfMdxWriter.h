@@ -52,8 +52,9 @@ private:
 
 // The tags of a production index as the writer rebuilds them. Throws
 // TEngineError(DBIERR_NOTSUPPORTED) for a tag whose key is not one plain
-// field of the table or that has a FOR condition: this writer cannot keep
-// such a tag valid, so it does not change the table.
+// field of the table or that has a FOR condition, and for an index in the
+// dBASE 7 layout (version 3): this writer cannot keep those valid, so it does
+// not change the table.
 std::vector<TDbfTagDef> MdxTagDefs(const TMdxFile& mdx, const TDbfHeader& header);
 
 } // namespace engine::dbase

@@ -35,7 +35,7 @@ TDbfMemoWriter::TDbfMemoWriter(paradox::TPxPagedFile& file, TDbtLayout layout)
     FNextFree = static_cast<std::uint32_t>(next);
 }
 
-std::uint32_t TDbfMemoWriter::Append(std::span<const std::byte> data) {
+std::vector<std::byte> TDbfMemoWriter::Encode(std::span<const std::byte> data) const {
     std::vector<std::byte> bytes;
     if (FLayout == TDbtLayout::Three) {
         if (std::find(data.begin(), data.end(), Eof) != data.end())
@@ -47,16 +47,22 @@ std::uint32_t TDbfMemoWriter::Append(std::span<const std::byte> data) {
     } else {
         if (data.size() > 0x7FFFFFF0u)
             throw TEngineError(DBIERR_INVALIDPARAM, FFile.Path() + ": the memo is too long");
-        bytes.resize(8);
+        bytes.assign(8 + data.size(), std::byte{0});
         paradox::PutU16(bytes, 0, 0xFFFF);
         paradox::PutU16(bytes, 2, 8);
         paradox::PutU32(bytes, 4, static_cast<std::uint32_t>(data.size() + 8));
-        bytes.insert(bytes.end(), data.begin(), data.end());
+        std::copy(data.begin(), data.end(), bytes.begin() + 8);
     }
     const std::uint64_t blocks = (bytes.size() + FBlockSize - 1) / FBlockSize;
+    bytes.resize(static_cast<std::size_t>(blocks * FBlockSize), std::byte{0});
+    return bytes;
+}
+
+std::uint32_t TDbfMemoWriter::Append(std::span<const std::byte> data) {
+    const std::vector<std::byte> bytes = Encode(data);
+    const std::uint64_t blocks = bytes.size() / FBlockSize;
     if (FNextFree + blocks > 999999999u)
         throw TEngineError(DBIERR_WRITEFAILED, FFile.Path() + ": the memo file is full");
-    bytes.resize(static_cast<std::size_t>(blocks * FBlockSize), std::byte{0});
     const std::uint32_t block = FNextFree;
     FFile.Write(std::uint64_t{block} * FBlockSize, bytes);
     FNextFree += static_cast<std::uint32_t>(blocks);

@@ -30,6 +30,11 @@ public:
     // Writes the header's append point; call once before the commit.
     void Flush();
 
+    std::uint32_t BlockSize() const { return FBlockSize; }
+    // A memo's blocks as they are stored: with its leader (IV) or end marks
+    // (III), zero padded to whole blocks. Throws as Append does.
+    std::vector<std::byte> Encode(std::span<const std::byte> data) const;
+
     // The bytes of a new, empty memo file.
     static std::vector<std::byte> NewFile(TDbtLayout layout, const std::string& baseName,
                                           std::uint16_t blockSize = 512);

@@ -26,7 +26,7 @@ constexpr std::byte DeletedMark{'*'};
     throw TEngineError(code, what);
 }
 
-// Orders two decoded values of one field; text compares as stored bytes.
+// Orders two decoded values of one field; text by its UTF-8 bytes.
 int CompareValues(const TValue& a, const TValue& b) {
     auto sign = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
     switch (a.Kind()) {
@@ -144,6 +144,15 @@ void TDbfWriter::ReplaceRecords(std::vector<std::byte> records) {
     FCount = static_cast<std::uint32_t>(records.size() / FHeader.RecordLength);
     FPending.clear();
     FReplaced = std::move(records);
+    FIndexChanged = true;
+}
+
+void TDbfWriter::ReplaceMemoFile(std::vector<std::byte> bytes) {
+    if (!FDbt)
+        Refuse(DBIERR_INVALIDPARAM, FPath + ": the table has no memo file");
+    if (FDbt->Changed())
+        Refuse(DBIERR_INVALIDPARAM, FPath + ": new memos must be committed first");
+    FNewMemoFile = std::move(bytes);
 }
 
 void TDbfWriter::SetAutoInc(const TDbfFieldInfo& f, std::uint32_t next) {
@@ -184,6 +193,8 @@ void TDbfWriter::PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std:
         EncodeMemoPointer(0, out);
         return;
     }
+    if (FNewMemoFile)
+        Refuse(DBIERR_INVALIDPARAM, FPath + ": the memo file is being replaced");
     if (!FMemo)
         Refuse(DBIERR_NOSUCHFILE, FPath + ": the memo file (.DBT) is missing");
     EncodeMemoPointer(FMemo->Append(data), out);
@@ -302,15 +313,11 @@ std::uint32_t TDbfWriter::Insert(const std::vector<TValue>& values) {
     else
         FPending[number] = std::move(record);
     FCount = number;
+    FIndexChanged = true;
     return number;
 }
 
-void TDbfWriter::Modify(std::uint32_t record, const std::vector<TValue>& values) {
-    CheckRecord(record);
-    std::vector<std::byte> bytes = RecordBytes(record);
-    Fill(bytes, values, false);
-    CheckProperties(bytes, values);
-    PutMemos(bytes, values);
+void TDbfWriter::Store(std::uint32_t record, std::vector<std::byte> bytes) {
     if (FReplaced)
         std::copy(bytes.begin(), bytes.end(),
                   FReplaced->begin() + static_cast<std::ptrdiff_t>((record - 1) * bytes.size()));
@@ -318,28 +325,41 @@ void TDbfWriter::Modify(std::uint32_t record, const std::vector<TValue>& values)
         FPending[record] = std::move(bytes);
 }
 
-void TDbfWriter::Delete(std::uint32_t record) {
+void TDbfWriter::Modify(std::uint32_t record, const std::vector<TValue>& values) {
+    CheckRecord(record);
+    const std::vector<std::byte> old = RecordBytes(record);
+    std::vector<std::byte> bytes = old;
+    Fill(bytes, values, false);
+    CheckProperties(bytes, values);
+    PutMemos(bytes, values);
+    // Only a changed key moves the record in the index.
+    for (const TDbfTagDef& t : FTags) {
+        const TDbfFieldInfo& f = FHeader.Fields[t.Field - 1];
+        FIndexChanged = FIndexChanged ||
+                        !std::equal(bytes.begin() + f.Offset, bytes.begin() + f.Offset + f.Length,
+                                    old.begin() + f.Offset);
+    }
+    Store(record, std::move(bytes));
+}
+
+// dBASE keeps deleted records in its indexes, so marks leave the index alone.
+void TDbfWriter::Mark(std::uint32_t record, std::byte mark) {
     CheckRecord(record);
     std::vector<std::byte> bytes = RecordBytes(record);
-    bytes[0] = DeletedMark;
-    if (FReplaced)
-        (*FReplaced)[(record - 1) * bytes.size()] = DeletedMark;
-    else
-        FPending[record] = std::move(bytes);
+    bytes[0] = mark;
+    Store(record, std::move(bytes));
+}
+
+void TDbfWriter::Delete(std::uint32_t record) {
+    Mark(record, DeletedMark);
 }
 
 void TDbfWriter::Undelete(std::uint32_t record) {
-    CheckRecord(record);
-    std::vector<std::byte> bytes = RecordBytes(record);
-    bytes[0] = Live;
-    if (FReplaced)
-        (*FReplaced)[(record - 1) * bytes.size()] = Live;
-    else
-        FPending[record] = std::move(bytes);
+    Mark(record, Live);
 }
 
 void TDbfWriter::Commit(bool sync) {
-    if (FPending.empty() && !FReplaced && !FHeaderChanged)
+    if (FPending.empty() && !FReplaced && !FHeaderChanged && !FNewMemoFile)
         return;
     try {
         paradox::PutU32(FHeaderBytes, 4, FCount);
@@ -358,9 +378,13 @@ void TDbfWriter::Commit(bool sync) {
         FDbf->Write(end, eof);
         if (FReplaced)
             FDbf->Resize(end + 1);
-        if (FMemo)
+        if (FNewMemoFile) {
+            FDbt->Write(0, *FNewMemoFile);
+            FDbt->Resize(FNewMemoFile->size());
+        } else if (FMemo) {
             FMemo->Flush();
-        if (FMdx) {
+        }
+        if (FMdx && FIndexChanged) {
             const std::vector<std::byte> index =
                 TDbfMdxBuilder(FHeader, BaseNameOf(FPath)).Build(FTags, AllRecords());
             FMdx->Write(0, index);
@@ -375,14 +399,22 @@ void TDbfWriter::Commit(bool sync) {
     FReplaced.reset();
     FHeaderChanged = false;
     FHeader.StoredRecords = FCount;
-    for (TDbfTagDef& t : FTags)
-        ++t.Counter;
+    if (FMdx && FIndexChanged)
+        for (TDbfTagDef& t : FTags)
+            ++t.Counter;
+    FIndexChanged = false;
+    if (FNewMemoFile) {
+        FNewMemoFile.reset();
+        FMemo = std::make_unique<TDbfMemoWriter>(*FDbt, FHeader.Memo);
+    }
 }
 
 void TDbfWriter::Rollback() {
     FPending.clear();
     FReplaced.reset();
+    FNewMemoFile.reset();
     FHeaderChanged = false;
+    FIndexChanged = false;
     Load();
 }
 

@@ -68,6 +68,11 @@ public:
     // Replaces all records with `records` (a whole number of records); the
     // file is cut to them at the commit.
     void ReplaceRecords(std::vector<std::byte> records);
+    // The memo file's encoder; null when the table has none.
+    const TDbfMemoWriter* MemoWriter() const { return FMemo.get(); }
+    // Replaces the whole memo file at the commit (a pack that compacts it);
+    // no memo can be added before that commit.
+    void ReplaceMemoFile(std::vector<std::byte> bytes);
 
 private:
     void Load();
@@ -79,6 +84,8 @@ private:
     void PutMemos(std::vector<std::byte>& record, const std::vector<TValue>& values);
     void PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std::byte> record);
     void SetAutoInc(const TDbfFieldInfo& f, std::uint32_t next);
+    void Store(std::uint32_t record, std::vector<std::byte> bytes);
+    void Mark(std::uint32_t record, std::byte mark);
 
     std::string FPath;
     std::unique_ptr<paradox::TPxLock> FLock;
@@ -91,7 +98,9 @@ private:
     std::uint32_t FCount = 0;
     std::map<std::uint32_t, std::vector<std::byte>> FPending;
     std::optional<std::vector<std::byte>> FReplaced; // all records, after a pack
+    std::optional<std::vector<std::byte>> FNewMemoFile;
     bool FHeaderChanged = false;
+    bool FIndexChanged = false; // a key was added, changed or removed
 };
 
 } // namespace engine::dbase

@@ -47,16 +47,17 @@ std::uint16_t TPxBlockReader::ReadRun(std::uint16_t first, std::uint16_t count,
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), std::byte{0});
     if (FKey != 0)
         for (std::uint16_t i = 0; i < count; ++i)
-            TPxCrypt::DecryptBlock(std::span(buffer).subspan(std::size_t{i} * FBlockSize, FBlockSize),
-                                   FKey, static_cast<std::uint32_t>(first + i));
+            TPxCrypt::DecryptBlock(
+                std::span(buffer).subspan(std::size_t{i} * FBlockSize, FBlockSize), FKey,
+                static_cast<std::uint32_t>(first + i));
     return count;
 }
 
 TPxBlock TPxBlockReader::Parse(std::uint16_t number, std::span<const std::byte> data,
                                std::size_t got) const {
     if (data.size() < FBlockSize)
-        throw TEngineError(DBIERR_INVALIDPARAM, FFile.Path() + ": block " +
-                                                    std::to_string(number) + " is not whole");
+        throw TEngineError(DBIERR_INVALIDPARAM,
+                           FFile.Path() + ": block " + std::to_string(number) + " is not whole");
     data = data.first(FBlockSize);
     if (got < BlockHeader)
         throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
@@ -103,6 +104,12 @@ void TPxChainWalk::Restart(std::uint16_t from) {
     std::fill(FSeen.begin(), FSeen.end(), false);
 }
 
+void TPxChainWalk::RefuseCycle() const {
+    if (FNext < FSeen.size() && FSeen[FNext])
+        throw TEngineError(DBIERR_CORRUPT, FReader->Path() + ": the block chain returns to block " +
+                                               std::to_string(FNext));
+}
+
 void TPxChainWalk::Visit(std::uint16_t number) {
     FSeen[number] = true;
     ++FBlocksRead;
@@ -112,9 +119,7 @@ void TPxChainWalk::Visit(std::uint16_t number) {
 bool TPxChainWalk::Next(std::vector<std::byte>& buffer, TPxBlock& block) {
     if (FNext == 0)
         return false;
-    if (FNext < FSeen.size() && FSeen[FNext])
-        throw TEngineError(DBIERR_CORRUPT, FReader->Path() + ": the block chain returns to block " +
-                                               std::to_string(FNext));
+    RefuseCycle();
     block = FReader->Read(FNext, buffer); // refuses blocks outside the file
     Visit(FNext);
     FNext = block.Next;
@@ -124,19 +129,17 @@ bool TPxChainWalk::Next(std::vector<std::byte>& buffer, TPxBlock& block) {
 bool TPxChainWalk::Next(TPxBlock& block) {
     if (FNext == 0)
         return false;
-    if (FNext < FSeen.size() && FSeen[FNext])
-        throw TEngineError(DBIERR_CORRUPT, FReader->Path() + ": the block chain returns to block " +
-                                               std::to_string(FNext));
+    RefuseCycle();
     if (FRunCount == 0 || FNext < FRunFirst || FNext - FRunFirst >= FRunCount) {
         // Read ahead only along a chain in file order; a jump reads one block,
         // so that following links at random costs no more than it did.
         const bool onward = FLastBlock != 0 && FNext == FLastBlock + 1;
-        const std::uint16_t want =
-            onward ? static_cast<std::uint16_t>(std::max<std::uint32_t>(
-                         1, RunBytes / FReader->BlockSize()))
-                   : 1;
-        FRunFirst = FNext;
+        const std::uint16_t want = onward ? static_cast<std::uint16_t>(std::max<std::uint32_t>(
+                                                1, RunBytes / FReader->BlockSize()))
+                                          : 1;
+        FRunCount = 0; // nothing held should the read fail
         FRunCount = FReader->ReadRun(FNext, want, FRun, FRunGot); // refuses blocks outside the file
+        FRunFirst = FNext;
     }
     const std::size_t size = FReader->BlockSize();
     const std::size_t at = static_cast<std::size_t>(FNext - FRunFirst) * size;

@@ -44,8 +44,8 @@ public:
     // `buffer` (resized to whole blocks), decrypted; returns how many blocks
     // it holds, never past the file's block slots. Each is then checked by
     // Parse.
-    std::uint16_t ReadRun(std::uint16_t first, std::uint16_t count,
-                          std::vector<std::byte>& buffer, std::size_t& got) const;
+    std::uint16_t ReadRun(std::uint16_t first, std::uint16_t count, std::vector<std::byte>& buffer,
+                          std::size_t& got) const;
     // Checks block `number` whose bytes (the block size, decrypted) are
     // `data`, of which `got` came from the file.
     TPxBlock Parse(std::uint16_t number, std::span<const std::byte> data, std::size_t got) const;
@@ -81,6 +81,7 @@ public:
     std::size_t BufferBytes() const { return FRun.capacity(); }
 
 private:
+    void RefuseCycle() const;
     void Visit(std::uint16_t number);
 
     const TPxBlockReader* FReader;

@@ -135,6 +135,16 @@ void EncodeBcd(std::string_view text, int decimals, std::span<std::byte, 17> out
     }
 }
 
+std::string TextBytes(const TPxFieldInfo& field, std::string_view utf8, const TCodePage& codePage) {
+    std::string bytes = codePage.FromUtf8(utf8);
+    // A character the code page lacks would come back as '?': refuse rather
+    // than store something else than was typed.
+    if (bytes.find('?') != std::string::npos && codePage.ToUtf8(bytes) != utf8)
+        Refuse(field.Name, "the text holds characters that code page " +
+                               std::to_string(codePage.Number()) + " cannot store");
+    return bytes;
+}
+
 void EncodeField(const TPxFieldInfo& f, const TValue& v, const TCodePage& codePage,
                  std::span<std::byte> out) {
     if (out.size() != f.Size)
@@ -148,7 +158,7 @@ void EncodeField(const TPxFieldInfo& f, const TValue& v, const TCodePage& codePa
     case fldtype::Alpha: {
         if (v.Kind() != TValueKind::Text)
             WrongKind(f, v);
-        const std::string bytes = codePage.FromUtf8(v.AsText());
+        const std::string bytes = TextBytes(f, v.AsText(), codePage);
         if (bytes.find('\0') != std::string::npos)
             Refuse(f.Name, "text cannot hold a NUL character");
         if (bytes.size() > out.size())

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -22,6 +23,10 @@ namespace engine::paradox {
 // out of the type's range.
 void EncodeField(const TPxFieldInfo& field, const TValue& value, const TCodePage& codePage,
                  std::span<std::byte> out);
+
+// Text in the table's code page; refused (DBIERR_INVALIDPARAM) when it holds
+// characters the code page cannot store.
+std::string TextBytes(const TPxFieldInfo& field, std::string_view utf8, const TCodePage& codePage);
 
 // The record part of a blob field: the leader (a copy of the first bytes of
 // the stored value, zero padded), then pointer, length and modification number.

@@ -162,8 +162,8 @@ void DecodeBcd(std::span<const std::byte, 17> bytes, int scale, std::string& out
     }
 }
 
-TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field,
-                                                  std::uint16_t offset, std::uint16_t size) {
+TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field, std::uint16_t offset,
+                                                  std::uint16_t size) {
     TStep s;
     s.Offset = offset;
     s.Size = size;
@@ -219,7 +219,7 @@ TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field,
 
 // Inlined into the record loops: a call per field costs more than most decodes.
 PX_HOT_INLINE void TPxRecordDecoder::Run(const TStep& step, const std::byte* p,
-                                  const TCodePage& codePage, TValue& out) {
+                                         const TCodePage& codePage, TValue& out) {
     switch (step.Op) {
     case TOp::Alpha: {
         bool high = false;
@@ -308,8 +308,8 @@ PX_HOT_INLINE void TPxRecordDecoder::Run(const TStep& step, const std::byte* p,
     }
 }
 
-TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields,
-                                   std::size_t recordSize, const TCodePage& codePage)
+TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields, std::size_t recordSize,
+                                   const TCodePage& codePage)
     : FCodePage(&codePage), FRecordSize(recordSize) {
     FSteps.reserve(fields.size());
     for (const auto& f : fields) {
@@ -324,8 +324,8 @@ TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields,
 namespace {
 
 [[noreturn]] void ShortRecord(std::size_t size, std::size_t recordSize) {
-    throw TEngineError(DBIERR_INVALIDPARAM, "a record of " + std::to_string(size) +
-                                                " bytes, not " + std::to_string(recordSize));
+    throw TEngineError(DBIERR_INVALIDPARAM, "a record of " + std::to_string(size) + " bytes, not " +
+                                                std::to_string(recordSize));
 }
 
 } // namespace

@@ -75,8 +75,7 @@ private:
     // cannot have reads as bytes.
     static TStep StepFor(const TPxFieldInfo& field, std::uint16_t offset, std::uint16_t size);
     // Decodes the field of `step` whose bytes start at `at`.
-    static void Run(const TStep& step, const std::byte* at, const TCodePage& codePage,
-                    TValue& out);
+    static void Run(const TStep& step, const std::byte* at, const TCodePage& codePage, TValue& out);
 
     friend void DecodeField(const TPxFieldInfo&, std::span<const std::byte>, const TCodePage&,
                             TValue&);

@@ -99,7 +99,8 @@ void TPxRules::CheckFields(std::vector<TValue>& values) const {
 void TPxRules::CheckField(const TPxFieldCheck& check, TValue& value) const {
     const TPxFieldInfo& field = FHeader.Fields[check.FieldNumber - 1u];
     if (IsBlank(value)) {
-        if (check.Required)
+        // The writer hands out the next value of an auto-increment field.
+        if (check.Required && field.TypeCode != fldtype::AutoInc)
             Refuse(rulemsg::Required, check.FieldNumber);
         return;
     }

@@ -59,14 +59,14 @@ public:
 
     void Commit() {
         for (auto& o : FOpen)
-            o.Writer->CommitBatch();
+            o->Writer->CommitBatch();
         FOpen.clear();
     }
 
     void Rollback() {
         for (auto& o : FOpen) {
             try {
-                o.Writer->RollbackBatch();
+                o->Writer->RollbackBatch();
             } catch (const TEngineError&) {
                 // Nothing of the batch reached the disk; the lock goes with the writer.
             }
@@ -88,15 +88,15 @@ private:
             throw TEngineError(DBIERR_NOTSUPPORTED,
                                path + ": a cascade onto the table itself is not supported");
         for (auto& o : FOpen)
-            if (o.Key == key)
-                return o;
-        TOpen o;
-        o.Key = key;
-        o.Rules = std::make_unique<TPxRules>(TPxRules::ForTable(path));
-        o.Writer = TPxWriter::Open(path);
-        o.Writer->BeginBatch();
+            if (o->Key == key)
+                return *o;
+        auto o = std::make_unique<TOpen>();
+        o->Key = key;
+        o->Rules = std::make_unique<TPxRules>(TPxRules::ForTable(path));
+        o->Writer = TPxWriter::Open(path);
+        o->Writer->BeginBatch();
         FOpen.push_back(std::move(o));
-        return FOpen.back();
+        return *FOpen.back();
     }
 
     // The first record whose fields `numbers` hold `bytes`, as the batch has them.
@@ -121,7 +121,8 @@ private:
     }
 
     std::string FOrigin;
-    std::vector<TOpen> FOpen;
+    // Held by pointer: a nested cascade opens more while outer ones use theirs.
+    std::vector<std::unique_ptr<TOpen>> FOpen;
 };
 
 } // namespace

@@ -61,11 +61,20 @@ std::optional<TPxHeader> PendingHeader(const TPxPagedFile& f, std::vector<std::b
 void WriteFile(TPxPagedFile& f, const std::vector<std::byte>& header,
                const std::vector<std::vector<std::byte>>& blocks) {
     // The whole file is replaced: what an earlier step left pending goes.
+    // Only the pages that differ from the disk are written, so the journal
+    // saves no more than a change touches.
     f.Discard();
-    f.Write(0, header);
+    std::vector<std::byte> disk;
+    auto put = [&](std::uint64_t at, const std::vector<std::byte>& page) {
+        disk.resize(page.size());
+        f.Read(at, disk);
+        if (disk != page || at + page.size() > f.Size())
+            f.Write(at, page);
+    };
+    put(0, header);
     std::uint64_t at = header.size();
     for (const auto& b : blocks) {
-        f.Write(at, b);
+        put(at, b);
         at += b.size();
     }
     f.Resize(at);

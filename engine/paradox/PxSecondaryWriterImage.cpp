@@ -45,7 +45,7 @@ bool AnyDescending(const TPxIndexInfo& index) {
     return false;
 }
 
-TPxFieldSpec SpecOf(const TPxFieldInfo& f) {
+TPxFieldSpec FieldOf(const TPxFieldInfo& f) {
     TPxFieldSpec s;
     s.Name = f.Name;
     s.Letter = f.Letter;
@@ -81,14 +81,14 @@ std::uint8_t BlockCodeFor(const TPxHeader& table, std::size_t recordSize) {
 std::vector<std::byte> XHeaderFor(const TPxHeader& table, const TPxIndexInfo& index,
                                   const std::vector<TPxFieldSpec>& fields,
                                   const TPxSecondaryPrevious& previous) {
-    TPxTableSpec spec;
-    spec.Level = table.Level();
-    spec.BlockSizeCode = table.BlockSizeCode;
-    spec.Fields = fields;
-    spec.LanguageDriver = table.SortOrderName;
-    spec.SortOrder = table.SortOrder;
-    spec.CodePage = table.CodePage;
-    std::vector<std::byte> h = BuildTableHeader(spec, previous.XTableName);
+    TPxTableSpec shape;
+    shape.Level = table.Level();
+    shape.BlockSizeCode = table.BlockSizeCode;
+    shape.Fields = fields;
+    shape.LanguageDriver = table.SortOrderName;
+    shape.SortOrder = table.SortOrder;
+    shape.CodePage = table.CodePage;
+    std::vector<std::byte> h = BuildTableHeader(shape, previous.XTableName);
 
     const bool composite = index.Kind == TPxIndexKind::Composite;
     const std::uint16_t n = static_cast<std::uint16_t>(fields.size());
@@ -205,10 +205,10 @@ TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo
     CheckSecondaryIndex(table, index);
     std::vector<TPxFieldSpec> fields;
     for (std::uint16_t number : index.Fields)
-        fields.push_back(SpecOf(table.Fields[number - 1u]));
+        fields.push_back(FieldOf(table.Fields[number - 1u]));
     if (index.Maintained) {
         for (std::size_t i = 0; i < table.NumKeyFields; ++i)
-            fields.push_back(SpecOf(table.Fields[i]));
+            fields.push_back(FieldOf(table.Fields[i]));
         fields.push_back(Extra("Blk Num", 'S'));
     } else {
         fields.push_back(Extra("Tup No", 'I'));

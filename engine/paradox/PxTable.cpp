@@ -172,9 +172,14 @@ bool TPxTable::TCursor::Seek(std::uint64_t number) {
         std::upper_bound(index.begin(), index.end(), number,
                          [](std::uint64_t n, const TBlockStart& s) { return n < s.FirstRecord; });
     --it; // the first block starts at record 0, so `it` is past it
-    FWalk.Restart(it->Block);
-    if (!FWalk.Next(FBlock))
-        return false;
+    // A record of the block the cursor holds is not read again: lookups that
+    // land near each other cost one read per block, not per record.
+    const bool held = FStarted && FBlock.Count > 0 && FBlock.Number == it->Block;
+    if (!held) {
+        FWalk.Restart(it->Block);
+        if (!FWalk.Next(FBlock))
+            return false;
+    }
     FSlot = static_cast<std::uint32_t>(number - it->FirstRecord);
     FRecordNumber = number;
     FStarted = true;

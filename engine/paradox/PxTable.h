@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/FieldMask.h"
 #include "engine/Value.h"
 #include "engine/io/File.h"
-#include "engine/FieldMask.h"
 #include "engine/paradox/PxBlocks.h"
 #include "engine/paradox/PxFields.h"
 #include "engine/paradox/PxHeader.h"
@@ -71,6 +71,7 @@ public:
             return NextBlock();
         }
         // Moves to record `number` (0-based, chain order); false past the end.
+        // Within the block the cursor holds, nothing is read.
         bool Seek(std::uint64_t number);
         std::span<const std::byte> Record() const { // raw bytes, decrypted
             if (FSlot >= FBlock.Count)

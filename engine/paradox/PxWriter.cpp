@@ -15,33 +15,9 @@
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 
 namespace engine::paradox {
-
-namespace {
-
-// Secondary index files of the table (.X*, .Y*), which this writer does not keep.
-std::optional<std::string> SecondaryIndexFile(const std::string& tablePath) {
-    std::string folder = FolderOf(tablePath);
-    const std::string base = UpperAscii(BaseNameOf(tablePath));
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const std::string ext = UpperAscii(ExtensionOf(name));
-        if (UpperAscii(BaseNameOf(name)) == base && ext.size() >= 3 &&
-            (ext[1] == 'X' || ext[1] == 'Y') &&
-            (ext.substr(1, 2) == "XG" || ext.substr(1, 2) == "YG" ||
-             std::isdigit(static_cast<unsigned char>(ext[2]))))
-            return entry.path().string();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::unique_ptr<TPxWriter> TPxWriter::Open(const std::string& path) {
     const auto found = ResolvePath(path);
@@ -50,10 +26,11 @@ std::unique_ptr<TPxWriter> TPxWriter::Open(const std::string& path) {
     if (auto lock = ForeignLockFile(*found))
         throw TEngineError(DBIERR_LOCKED, *found + ": in use by other software (" +
                                               FileNameOf(*lock) + "); it can only be read");
-    if (auto index = SecondaryIndexFile(*found))
-        throw TEngineError(DBIERR_NOTSUPPORTED,
-                           *found + ": the secondary index " + FileNameOf(*index) +
-                               " would not be kept up to date; the table can only be read");
+    for (const std::string& file : CompanionFilesOf(*found))
+        if (IsSecondaryIndexFile(file))
+            throw TEngineError(DBIERR_NOTSUPPORTED,
+                               *found + ": the secondary index " + FileNameOf(file) +
+                                   " would not be kept up to date; the table can only be read");
     ReplayPxJournal(*found);
     std::unique_ptr<TPxWriter> writer(new TPxWriter(*found));
     writer->FLock = std::make_unique<TPxLock>(*found, std::defer_lock);
@@ -126,8 +103,7 @@ void TPxWriter::LoadChain() {
                            FPath + ": the header counts " + std::to_string(FHeader.NumRecords) +
                                " records, the blocks hold " + std::to_string(records) +
                                "; the table must be repaired before a change");
-    // Empty blocks in the chain would confuse the key search; they are freed
-    // at the first change.
+    // The free list, as far as it stays out of the chain and the file.
     FFree.clear();
     for (std::uint16_t n = FHeader.FirstFreeBlock; n != 0 && n < used.size() && !used[n];) {
         used[n] = true;
@@ -226,16 +202,33 @@ template <class F> auto TPxWriter::Change(F&& f) {
     const bool own = !FBatch;
     if (own)
         Begin();
+    const std::uint32_t autoInc = FHeader.AutoInc;
+    bool committing = false;
     try {
         auto result = f();
+        committing = true;
         if (own)
             Commit();
         return result;
     } catch (...) {
         FBatch = false;
+        // Refused before anything was written (a key violation, a bad value):
+        // only the auto-increment counter may have moved, so no reload.
+        if (own && !committing && !Pending()) {
+            FHeader.AutoInc = autoInc;
+            FLock->Unlock();
+            throw;
+        }
         Rollback();
         throw;
     }
+}
+
+bool TPxWriter::Pending() const {
+    for (const TPxPagedFile* f : {FDb.get(), FPx.get(), FMb.get()})
+        if (f && f->Changed())
+            return true;
+    return false;
 }
 
 void TPxWriter::BeginBatch() {

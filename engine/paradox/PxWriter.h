@@ -79,6 +79,9 @@ public:
     // Keyed tables: the record whose key fields hold these values (one per
     // key field).
     std::optional<std::uint64_t> FindKey(const std::vector<TValue>& keyValues);
+    // The number of the record at `slot` of data block `block` (as a reader's
+    // cursor or an index names it); nothing when the chain has no such record.
+    std::optional<std::uint64_t> NumberAt(std::uint16_t block, std::uint32_t slot) const;
     std::vector<TValue> Read(std::uint64_t number);
     std::vector<std::byte> ReadRecordBytes(std::uint64_t number);
 
@@ -108,6 +111,7 @@ private:
     void Commit();
     void Rollback();
     template <class F> auto Change(F&& f);
+    bool Pending() const; // pages written since the last commit
 
     // Blocks of the .DB, decrypted.
     std::vector<std::byte> ReadBlock(std::uint16_t number) const;
@@ -158,8 +162,8 @@ private:
     std::vector<std::byte> FPxTemplate;
     TPxTreeImage FPxImage;
     std::uint32_t FPxKey = 0;
-    std::uint8_t FPxStamp = 0; // byte 0x2C of the .PX
-    bool FPxDirty = true;      // blocks added, removed or given a new first key
+    std::uint8_t FPxStamp = 0;                // byte 0x2C of the .PX
+    bool FPxDirty = true;                     // blocks added, removed or given a new first key
     std::map<std::uint16_t, int> FCountDelta; // records gained per data block since the commit
     // Where each data block's entry is (tree block index, entry), and each
     // tree block's entry in its parent (-1: the root).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace engine::paradox {
 
@@ -56,6 +57,16 @@ TPxWriter::TPlace TPxWriter::Locate(std::uint64_t number) const {
         number -= FChain[i].Count;
     }
     throw TEngineError(DBIERR_CORRUPT, FPath + ": the blocks hold fewer records than counted");
+}
+
+std::optional<std::uint64_t> TPxWriter::NumberAt(std::uint16_t block, std::uint32_t slot) const {
+    std::uint64_t n = 0;
+    for (const TBlockInfo& b : FChain) {
+        if (b.Number == block)
+            return slot < b.Count ? std::optional<std::uint64_t>(n + slot) : std::nullopt;
+        n += b.Count;
+    }
+    return std::nullopt;
 }
 
 std::uint64_t TPxWriter::NumberOf(const TPlace& place) const {

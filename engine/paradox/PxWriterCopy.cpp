@@ -48,26 +48,6 @@ std::vector<std::pair<std::uint16_t, std::uint32_t>> Layout(const TPxTable& tabl
     return layout;
 }
 
-// Companions copied byte for byte: the .VAL always, the secondary indexes
-// when the blocks they name are unchanged.
-std::vector<std::string> CompanionsOf(const std::string& source, bool indexes) {
-    std::vector<std::string> found;
-    const std::string folder = FolderOf(source);
-    const std::string base = UpperAscii(BaseNameOf(source));
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const std::string ext = UpperAscii(ExtensionOf(name));
-        if (UpperAscii(BaseNameOf(name)) != base)
-            continue;
-        const bool index = ext.size() >= 3 && (ext[1] == 'X' || ext[1] == 'Y');
-        if (ext == ".VAL" || (index && indexes))
-            found.push_back(entry.path().string());
-    }
-    return found;
-}
-
 std::string TargetName(const std::string& target, const std::string& companion) {
     const std::string targetExt = ExtensionOf(target);
     const std::string base = target.substr(0, target.size() - targetExt.size());
@@ -136,8 +116,12 @@ TPxCopyResult CopyPxTable(const std::string& source, const std::string& target) 
     if (const auto px = FindCompanion(target, ".PX"))
         result.Written.push_back(*px);
 
-    for (const std::string& companion : CompanionsOf(table->Path(), true)) {
-        const bool index = UpperAscii(ExtensionOf(companion)) != ".VAL";
+    // The .VAL is copied as it is; the secondary indexes only while the
+    // blocks they name are unchanged.
+    for (const std::string& companion : CompanionFilesOf(table->Path())) {
+        const bool index = IsSecondaryIndexFile(companion);
+        if (!index && UpperAscii(ExtensionOf(companion)) != ".VAL")
+            continue;
         if (index && !sameBlocks) {
             result.Notes.push_back(FileNameOf(companion) +
                                    ": left out, the data blocks it names were laid out anew");

@@ -4,9 +4,11 @@
 #include "engine/io/PathResolve.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,19 @@ void WriteAll(int fd, const std::string& path, std::uint64_t offset,
             continue;
         if (n <= 0)
             Failed(path, "writing");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void ReadAll(int fd, const std::string& path, std::uint64_t offset, std::span<std::byte> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n =
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw TEngineError(DBIERR_OPENFAILED, path + ": reading failed");
         done += static_cast<std::size_t>(n);
     }
 }
@@ -62,16 +77,7 @@ void TPxPagedFile::Read(std::uint64_t offset, std::span<std::byte> out) const {
     const std::uint64_t end = offset + out.size();
     if (FExists && offset < FDiskSize) {
         const std::size_t want = static_cast<std::size_t>(std::min(end, FDiskSize) - offset);
-        std::size_t done = 0;
-        while (done < want) {
-            const ssize_t n =
-                ::pread(FFd, out.data() + done, want - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw TEngineError(DBIERR_OPENFAILED, FPath + ": reading failed");
-            done += static_cast<std::size_t>(n);
-        }
+        ReadAll(FFd, FPath, offset, out.first(want));
     }
     // Pages written since the commit win over the disk.
     auto it = FPages.upper_bound(offset);
@@ -128,16 +134,7 @@ void TPxPagedFile::Resize(std::uint64_t size) {
 
 std::vector<std::byte> TPxPagedFile::ReadCommitted(std::uint64_t offset, std::size_t length) const {
     std::vector<std::byte> out(length);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n =
-            ::pread(FFd, out.data() + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw TEngineError(DBIERR_OPENFAILED, FPath + ": reading failed");
-        done += static_cast<std::size_t>(n);
-    }
+    ReadAll(FFd, FPath, offset, out);
     return out;
 }
 
@@ -169,6 +166,27 @@ std::string CompanionPathFor(const std::string& tablePath, const char* upperExt,
     const std::string ext = ExtensionOf(tablePath);
     return tablePath.substr(0, tablePath.size() - ext.size()) +
            (ext == ".db" ? lowerExt : upperExt);
+}
+
+std::vector<std::string> CompanionFilesOf(const std::string& tablePath) {
+    std::vector<std::string> found;
+    const std::string folder = FolderOf(tablePath);
+    const std::string base = UpperAscii(BaseNameOf(tablePath));
+    const std::string self = FileNameOf(tablePath);
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != self && UpperAscii(BaseNameOf(name)) == base)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+bool IsSecondaryIndexFile(const std::string& path) {
+    const std::string ext = UpperAscii(ExtensionOf(path));
+    return ext.size() >= 3 && (ext[1] == 'X' || ext[1] == 'Y') &&
+           (ext[2] == 'G' || std::isdigit(static_cast<unsigned char>(ext[2])));
 }
 
 void SyncFolderOf(const std::string& path) {

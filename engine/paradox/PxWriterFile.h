@@ -62,6 +62,10 @@ void WriteWholeFile(const std::string& path, std::span<const std::byte> bytes);
 // extension follows the case of the table's.
 std::string CompanionPathFor(const std::string& tablePath, const char* upperExt,
                              const char* lowerExt);
+// The other files of the table's folder with its base name (any case).
+std::vector<std::string> CompanionFilesOf(const std::string& tablePath);
+// A secondary index file by its extension: .Xnn, .Ynn, .XGn, .YGn.
+bool IsSecondaryIndexFile(const std::string& path);
 // Makes a rename or unlink in the folder of `path` durable.
 void SyncFolderOf(const std::string& path);
 

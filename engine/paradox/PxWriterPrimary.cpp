@@ -1,8 +1,7 @@
-#include "engine/paradox/PxWriter.h"
-
 #include "engine/paradox/PxCrypt.h"
 #include "engine/paradox/PxEncode.h"
 #include "engine/paradox/PxIndexKey.h"
+#include "engine/paradox/PxWriter.h"
 #include "engine/paradox/PxWriterBytes.h"
 #include "engine/paradox/PxWriterFile.h"
 

@@ -90,7 +90,7 @@ void TPxWriter::PlaceBlobs(const std::vector<TValue>& values, std::vector<std::b
         auto out = std::span(record).subspan(f.Offset, f.Size);
         std::vector<std::byte> data;
         if (v.Kind() == TValueKind::Text) {
-            const std::string bytes = FCodePage->FromUtf8(v.AsText());
+            const std::string bytes = TextBytes(f, v.AsText(), *FCodePage);
             data.resize(bytes.size());
             std::memcpy(data.data(), bytes.data(), bytes.size());
         } else if (v.Kind() == TValueKind::Bytes) {

@@ -22,6 +22,9 @@ std::string IsoText(const TValue& v) {
     }
 }
 
+constexpr unsigned KeysAfterSearches = 16;
+constexpr UINT32 MaxKeptKeys = 1u << 18; // 16 MiB at most
+
 std::string ValueText(sqlite3_value* value) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
@@ -72,18 +75,41 @@ TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
     }
 }
 
-int TKeySearch::CompareAt(UINT32 position, long double number, const std::string& text) {
+TKeySearch::TKey TKeySearch::KeyAt(UINT32 position) {
     FCursor.ReadFields(position, FKeyMask, FRecord);
     const TValue& v = FRecord.at(FField);
+    TKey key;
     if (v.IsNull())
+        return key;
+    key.Null = false;
+    if (FMode == TMode::IsoText)
+        key.Text = IsoText(v);
+    else
+        key.Number = v.Kind() == TValueKind::Float ? static_cast<long double>(v.AsFloat())
+                                                   : static_cast<long double>(v.AsInt());
+    return key;
+}
+
+int TKeySearch::Compare(const TKey& key, TMode mode, long double number, const std::string& text) {
+    if (key.Null)
         return -1; // blank keys come first in the index
-    if (FMode == TMode::IsoText) {
-        int c = IsoText(v).compare(text);
+    if (mode == TMode::IsoText) {
+        int c = key.Text.compare(text);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    long double k = v.Kind() == TValueKind::Float ? static_cast<long double>(v.AsFloat())
-                                                  : static_cast<long double>(v.AsInt());
-    return k < number ? -1 : k > number ? 1 : 0;
+    return key.Number < number ? -1 : key.Number > number ? 1 : 0;
+}
+
+int TKeySearch::CompareAt(UINT32 position, long double number, const std::string& text) {
+    if (FKeys)
+        return Compare((*FKeys)[position], FMode, number, text);
+    return Compare(KeyAt(position), FMode, number, text);
+}
+
+void TKeySearch::Forget() {
+    FAlpha.reset();
+    FKeys.reset();
+    FSearches = 0;
 }
 
 std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
@@ -128,6 +154,14 @@ std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
         if (sqlite3_value_type(value) == SQLITE_BLOB)
             return out;
         text = ValueText(value);
+    }
+    // A point lookup reads a few keys; a statement that searches again and
+    // again reads each key once.
+    if (!FKeys && ++FSearches > KeysAfterSearches && count <= MaxKeptKeys) {
+        std::vector<TKey> keys(count);
+        for (UINT32 p = 0; p < count; ++p)
+            keys[p] = KeyAt(p);
+        FKeys = std::move(keys);
     }
     // The first position whose key is not below the value.
     UINT32 lo = 0, hi = count;

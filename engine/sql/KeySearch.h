@@ -27,11 +27,22 @@ public:
     TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber);
     // Positions in the cursor's order, ascending.
     std::vector<UINT32> Find(sqlite3_value* value);
+    // Drops what earlier searches kept, so that a new statement sees the
+    // table as it is now.
+    void Forget();
 
 private:
     enum class TMode { Number, IsoText, Alpha };
+    // A key as the searches compare it; Null sorts first, as in the index.
+    struct TKey {
+        bool Null = true;
+        long double Number = 0;
+        std::string Text;
+    };
 
+    TKey KeyAt(UINT32 position);
     int CompareAt(UINT32 position, long double number, const std::string& text);
+    static int Compare(const TKey& key, TMode mode, long double number, const std::string& text);
 
     TDbiCursor& FCursor;
     std::size_t FField;
@@ -39,6 +50,10 @@ private:
     TFieldMask FKeyMask; // only the key field is read
     std::vector<TValue> FRecord;
     std::optional<std::unordered_map<std::string, std::vector<UINT32>>> FAlpha;
+    // The keys of every record in order, read once a statement has searched
+    // often (a join): its searches then read nothing.
+    unsigned FSearches = 0;
+    std::optional<std::vector<TKey>> FKeys;
 };
 
 } // namespace engine

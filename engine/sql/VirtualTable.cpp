@@ -160,8 +160,11 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
 
 int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
     return Guarded(vtab, [&] {
+        auto* table = static_cast<TVirtualTable*>(vtab);
         auto cursor = std::make_unique<TVirtualCursor>();
-        const std::size_t fields = static_cast<TVirtualTable*>(vtab)->Cursor->FieldDescs().size();
+        const std::size_t fields = table->Cursor->FieldDescs().size();
+        if (table->Search)
+            table->Search->Forget(); // a new statement: what it finds is read anew
         cursor->DecodedAt.assign(fields, 0);
         cursor->Wanted.Resize(fields);
         *out = cursor.release();

@@ -168,9 +168,13 @@ TEST(DbfWrite, RefusesImpossibleStructures) {
     EXPECT_EQ(create(4, {{"1A", 'C', 1}}), DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'C', 1, 0, true}}), DBIERR_INVALIDPARAM); // properties: level 7
     EXPECT_EQ(create(3, {{"A", 'C', 1}}, {{"A", "A"}}), DBIERR_INVALIDPARAM);
-    EXPECT_EQ(CodeOf([&] { CreateDbfTable(dir / "X.DBF", {3, {{"A", 'C', 1}}, {}, 437}); }),
+    EXPECT_EQ(CodeOf([&] {
+                  CreateDbfTable(dir / "X.DBF", {3, {{"A", 'C', 1}}, {}, 437});
+              }),
               DBIERR_INVALIDPARAM);
-    EXPECT_EQ(CodeOf([&] { CreateDbfTable(dir / "X.DBF", {4, {{"A", 'C', 1}}, {}, 12345}); }),
+    EXPECT_EQ(CodeOf([&] {
+                  CreateDbfTable(dir / "X.DBF", {4, {{"A", 'C', 1}}, {}, 12345});
+              }),
               DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'L'}}, {{"A", "A"}}), DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {{"A", 'C', 1}}, {{"A", "B"}}), DBIERR_INVALIDPARAM);
@@ -228,6 +232,7 @@ TEST(DbfWrite, DeletesRecallsPacksAndModifies) {
     EXPECT_EQ(rows[2], (std::vector<TValue>{TValue::Float(5), TValue::Text("memo 5")}));
     const auto bytes = ReadBytes(path);
     EXPECT_EQ(bytes.size(), 32 + 32 * 2 + 1 + 3 * 15 + 1u);
+    EXPECT_EQ(ReadBytes(dir / "t.dbt").size(), 4 * 512u) << "only the three live memos are kept";
 }
 
 // Level-7 properties: defaults fill new records, required/min/max refuse, the
@@ -342,6 +347,9 @@ TEST(DbfWrite, ChangesAndCopiesTablesOfOtherSoftware) {
         rows.push_back(rows[1]);
         EXPECT_EQ(ReadAll(path), rows);
         EXPECT_TRUE(TDbfTable::Open(path)->Deleted(2));
+        EXPECT_EQ(PackDbfTable(path), 1u);
+        rows.erase(rows.begin() + 1);
+        EXPECT_EQ(ReadAll(path), rows) << "the memos moved with their records";
 
         const std::string copy = dir / "COPY.DBF";
         const auto header = ReadBytes(path);
@@ -353,5 +361,31 @@ TEST(DbfWrite, ChangesAndCopiesTablesOfOtherSoftware) {
             w.Commit();
         }
         EXPECT_EQ(ReadAll(copy), rows);
+    }
+}
+
+// A table whose header and size disagree is not changed: writing would lose
+// the records a count in either direction leaves out.
+TEST(DbfWrite, LeavesTablesWithWrongCountsAlone) {
+    TTempDir dir;
+    const std::string path = dir / "T.DBF";
+    CreateDbfTable(path, {4, {{"A", 'C', 3}}, {}, 0});
+    {
+        TDbfWriter w(path);
+        w.Insert({TValue::Text("one")});
+        w.Commit();
+    }
+    auto bytes = ReadBytes(path);
+    bytes.pop_back(); // the end mark, then one record the count leaves out
+    for (char c : std::string(" two\x1A"))
+        bytes.push_back(static_cast<std::byte>(c));
+    pxtest::WriteBytes(path, bytes);
+    EXPECT_EQ(CodeOf([&] { TDbfWriter w(path); }), DBIERR_CORRUPT);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(CodeOf([&] { TDbfWriter w(dir / "NONE.DBF"); }), DBIERR_NOSUCHFILE);
+    if (dbftest::HaveFixtures()) {
+        const std::string fewer =
+            dbftest::CopyTable("infused-dbf/history/dbase_8b_incorrect_record_count.dbf", dir);
+        EXPECT_EQ(CodeOf([&] { TDbfWriter w(fewer); }), DBIERR_CORRUPT);
     }
 }

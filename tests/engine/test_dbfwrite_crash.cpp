@@ -2,8 +2,9 @@
 // index is killed at random points again and again; every time, once a
 // writer has opened the table (which undoes a cut-off change), the table
 // holds exactly the changes committed before the kill, the one in progress
-// whole or not at all, and every tag lists every record.
+// (a pack among them) whole or not at all, and every tag lists every record.
 #include "engine/dbase/DbfCreate.h"
+#include "engine/dbase/DbfPack.h"
 #include "engine/dbase/DbfTable.h"
 #include "engine/dbase/DbfWriter.h"
 #include "engine/paradox/PxJournal.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sys/wait.h>
@@ -57,7 +59,7 @@ TModel ReadModel(const std::string& path) {
 
 struct TMessage {
     std::int32_t Done = 0; // 0: starting, 1: committed
-    std::int32_t Op = 0;   // 0 insert, 1 modify, 2 delete
+    std::int32_t Op = 0;   // 0 insert, 1 modify, 2 delete, 3 pack
     std::uint32_t Record = 0;
     std::int32_t Seed = 0;
 };
@@ -68,21 +70,24 @@ void Apply(TModel& model, const TMessage& m) {
         model.push_back(row);
     else if (m.Op == 1) // a changed record keeps its delete mark, as in dBASE
         model[m.Record - 1] = {row.Key, row.Name, row.Memo, model[m.Record - 1].Deleted};
-    else
+    else if (m.Op == 2)
         model[m.Record - 1].Deleted = true;
+    else
+        std::erase_if(model, [](const TRow& r) { return r.Deleted; });
 }
 
 [[noreturn]] void ChildWrites(const std::string& path, int fd, unsigned seed) {
     try {
-        TDbfWriter w(path);
         std::mt19937 random(seed);
         for (;;) {
+            // A writer per change, as a pack takes the table's lock itself.
+            auto w = std::make_unique<TDbfWriter>(path);
             TMessage m;
             m.Seed = static_cast<int>(random() % 100000);
-            const unsigned roll = random() % 10;
-            m.Op = w.RecordCount() < 10 || roll < 5 ? 0 : roll < 8 ? 1 : 2;
-            m.Record = m.Op == 0 ? w.RecordCount() + 1
-                                 : static_cast<std::uint32_t>(1 + random() % w.RecordCount());
+            const unsigned roll = random() % 20;
+            m.Op = w->RecordCount() < 10 || roll < 10 ? 0 : roll < 15 ? 1 : roll < 19 ? 2 : 3;
+            m.Record = m.Op == 0 ? w->RecordCount() + 1
+                                 : static_cast<std::uint32_t>(1 + random() % w->RecordCount());
             if (::write(fd, &m, sizeof m) != sizeof m)
                 ::_exit(3);
             const std::string memo = MemoOf(m.Seed);
@@ -90,12 +95,18 @@ void Apply(TModel& model, const TMessage& m) {
                                              TValue::Text("n" + std::to_string(m.Seed)),
                                              memo.empty() ? TValue() : TValue::Text(memo)};
             if (m.Op == 0)
-                w.Insert(row);
+                w->Insert(row);
             else if (m.Op == 1)
-                w.Modify(m.Record, row);
-            else
-                w.Delete(m.Record);
-            w.Commit(false); // a killed process loses no written page; only power loss needs syncs
+                w->Modify(m.Record, row);
+            else if (m.Op == 2)
+                w->Delete(m.Record);
+            if (m.Op == 3) {
+                w.reset();
+                PackDbfTable(path);
+            } else {
+                // A killed process loses no written page; only power loss needs syncs.
+                w->Commit(false);
+            }
             m.Done = 1;
             if (::write(fd, &m, sizeof m) != sizeof m)
                 ::_exit(3);

@@ -77,6 +77,19 @@ TEST(DbfWriteIndex, TagsFollowEveryChange) {
     const auto orders = ExpectIndexValid(path);
     ASSERT_EQ(orders.size(), 4u);
     EXPECT_EQ(orders[3].size(), 5u) << "a unique tag keeps one record per key";
+
+    // Marks and changes of other fields leave the index as it is.
+    const std::string mdxPath = *FindCompanion(path, ".MDX");
+    const auto before = pxtest::ReadBytes(mdxPath);
+    {
+        TDbfWriter w(path);
+        w.Delete(1);
+        w.Delete(2);
+        w.Undelete(2);
+        w.Commit(false);
+    }
+    EXPECT_EQ(pxtest::ReadBytes(mdxPath), before);
+    ExpectIndexValid(path);
 }
 
 // Level 7 keeps tags on its binary types too, and numbers each tag's change.
@@ -112,9 +125,9 @@ TEST(DbfWriteIndex, RefusesTablesWithIndexesItCannotKeep) {
     auto mdx = pxtest::ReadBytes(mdxPath);
     const std::size_t tagHeader =
         (static_cast<std::size_t>(mdx[544]) | static_cast<std::size_t>(mdx[545]) << 8) * 512;
-    auto expressionCode = [&] {
+    auto expressionCode = [&](const std::string& table = {}) {
         try {
-            TDbfWriter w(path);
+            TDbfWriter w(table.empty() ? path : table);
         } catch (const TEngineError& e) {
             return e.Code();
         }
@@ -124,6 +137,11 @@ TEST(DbfWriteIndex, RefusesTablesWithIndexesItCannotKeep) {
     std::copy(upper.begin(), upper.end(), reinterpret_cast<char*>(mdx.data()) + tagHeader + 24);
     pxtest::WriteBytes(mdxPath, mdx);
     EXPECT_EQ(expressionCode(), DBIERR_NOTSUPPORTED);
+    CreateDbfTable(dir / "V3.DBF", IndexedSpec(7));
+    auto v3 = pxtest::ReadBytes(dir / "V3.MDX");
+    v3[0] = std::byte{3};
+    pxtest::WriteBytes(dir / "V3.MDX", v3);
+    EXPECT_EQ(expressionCode(dir / "V3.DBF"), DBIERR_NOTSUPPORTED) << "dBASE 7 index layout";
     std::filesystem::remove(mdxPath);
     EXPECT_EQ(expressionCode(), DBIERR_NOTSUPPORTED) << "flagged index missing";
 }

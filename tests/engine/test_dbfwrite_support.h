@@ -25,6 +25,38 @@ inline int Compare(const TValue& a, const TValue& b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+// The last key under a node, checking on the way down that every interior
+// key is the last key of its child, as dBASE's seeks need. Leaves are the
+// nodes whose pointer after the last key is zero.
+inline std::vector<std::byte> CheckInteriorKeys(const std::vector<std::byte>& mdx,
+                                                const TMdxTag& tag, std::uint32_t page,
+                                                int depth = 0) {
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(mdx.at(at)) |
+               static_cast<std::uint32_t>(mdx.at(at + 1)) << 8 |
+               static_cast<std::uint32_t>(mdx.at(at + 2)) << 16 |
+               static_cast<std::uint32_t>(mdx.at(at + 3)) << 24;
+    };
+    const std::size_t node = std::size_t{page} * 512;
+    const std::uint32_t keys = u32(node);
+    auto item = [&](std::size_t i) { return node + 8 + i * tag.ItemLength; };
+    auto keyAt = [&](std::size_t i) {
+        return std::vector<std::byte>(mdx.begin() + static_cast<std::ptrdiff_t>(item(i) + 4),
+                                      mdx.begin() +
+                                          static_cast<std::ptrdiff_t>(item(i) + 4 + tag.KeyLength));
+    };
+    if (depth > 10) {
+        ADD_FAILURE() << "the tree is too deep";
+        return {};
+    }
+    if (u32(item(keys)) == 0) // a leaf
+        return keys ? keyAt(keys - 1) : std::vector<std::byte>{};
+    for (std::size_t i = 0; i < keys; ++i)
+        EXPECT_EQ(CheckInteriorKeys(mdx, tag, u32(item(i)), depth + 1), keyAt(i))
+            << "interior key " << i << " of page " << page;
+    return CheckInteriorKeys(mdx, tag, u32(item(keys)), depth + 1);
+}
+
 // Checks every tag of the production index against the records; returns
 // the tags' record orders.
 inline std::vector<std::vector<std::uint32_t>> ExpectIndexValid(const std::string& path) {
@@ -70,6 +102,7 @@ inline std::vector<std::vector<std::uint32_t>> ExpectIndexValid(const std::strin
             }
         }
         EXPECT_EQ(found, expected);
+        CheckInteriorKeys(pxtest::ReadBytes(mdx.Path()), tag, tag.RootPage);
         orders.push_back(found);
     }
     return orders;

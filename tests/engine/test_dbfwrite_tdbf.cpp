@@ -5,6 +5,7 @@
 // for companions with lower-case extensions, so the tables here are named so.
 // Its record count includes the deleted records, which it does not show.
 #include "engine/dbase/DbfCreate.h"
+#include "engine/dbase/DbfPack.h"
 #include "engine/dbase/DbfWriter.h"
 #include "test_dbf_support.h"
 
@@ -112,6 +113,11 @@ TEST_F(DbfWriteTDbf, ReadsRecordsAndMemosOfEachLevel) {
         std::string Expected;
     };
     const double stamp = Day(2021, 3, 4) * 86400000.0 + 3723000;
+    // Level 7 with field properties, so that TDbf parses that part of the header too.
+    TDbfFieldSpec count{"COUNT", 'I'}, weight{"WEIGHT", 'O'};
+    count.Default = TValue::Int(5);
+    weight.Minimum = TValue::Float(-100);
+    weight.Maximum = TValue::Float(100);
     const TCase cases[] = {
         {3,
          {{"NAME", 'C', 10}, {"QTY", 'N', 8, 2}, {"BORN", 'D'}, {"OK", 'L'}, {"NOTES", 'M'}},
@@ -124,10 +130,10 @@ TEST_F(DbfWriteTDbf, ReadsRecordsAndMemosOfEachLevel) {
          {TValue::Text("Jones"), TValue::Float(3.25), TValue::Text(std::string(700, 'm'))},
          "level 4 records 3\nJones|3.25|" + std::string(700, 'm') + "\n-|-|-\n"},
         {7,
-         {{"ID", '+'}, {"COUNT", 'I'}, {"WEIGHT", 'O'}, {"SEEN", '@'}, {"NOTES", 'M'}},
+         {{"ID", '+'}, count, weight, {"SEEN", '@'}, {"NOTES", 'M'}},
          {TValue(), TValue::Int(-70000), TValue::Float(-0.75), TValue::Timestamp(stamp),
           TValue::Text("seven")},
-         "level 7 records 3\n1|-70000|-0.75|2021-03-04 01:02:03|seven\n2|-|-|-|-\n"},
+         "level 7 records 3\n1|-70000|-0.75|2021-03-04 01:02:03|seven\n2|5|-|-|-\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Level);
@@ -142,6 +148,10 @@ TEST_F(DbfWriteTDbf, ReadsRecordsAndMemosOfEachLevel) {
             w.Commit();
         }
         EXPECT_EQ(Dump(path), c.Expected);
+        EXPECT_EQ(PackDbfTable(path), 1u);
+        std::string packed = c.Expected;
+        packed.replace(packed.find("records 3"), 9, "records 2");
+        EXPECT_EQ(Dump(path), packed) << "after the pack";
     }
 }
 

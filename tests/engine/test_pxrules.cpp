@@ -74,12 +74,12 @@ namespace {
 
 std::string MakeTable(const pxtest::TTempDir& dir, const std::string& name,
                       std::vector<TPxFieldSpec> fields, std::uint16_t keyFields) {
-    TPxTableSpec spec;
-    spec.Level = 70;
-    spec.Fields = std::move(fields);
-    spec.KeyFields = keyFields;
+    TPxTableSpec shape;
+    shape.Level = 70;
+    shape.Fields = std::move(fields);
+    shape.KeyFields = keyFields;
     const std::string path = dir / name;
-    CreatePxTable(path, spec);
+    CreatePxTable(path, shape);
     return path;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 using namespace engine;
 using namespace engine::paradox;
@@ -121,13 +122,13 @@ namespace {
 // People(Id I key, Name A12, City A10, Born D): level 7, small blocks so that
 // the indexes take several blocks and their trees two levels.
 std::string MakePeople(const pxtest::TTempDir& dir, int count, bool keyed = true) {
-    TPxTableSpec spec;
-    spec.Level = 70;
-    spec.BlockSizeCode = 1;
-    spec.Fields = {{"Id", 'I', 0}, {"Name", 'A', 12}, {"City", 'A', 10}, {"Born", 'D', 0}};
-    spec.KeyFields = keyed ? 1 : 0;
+    TPxTableSpec shape;
+    shape.Level = 70;
+    shape.BlockSizeCode = 1;
+    shape.Fields = {{"Id", 'I', 0}, {"Name", 'A', 12}, {"City", 'A', 10}, {"Born", 'D', 0}};
+    shape.KeyFields = keyed ? 1 : 0;
     const std::string path = dir / "PEOPLE.DB";
-    CreatePxTable(path, spec);
+    CreatePxTable(path, shape);
     auto w = TPxWriter::Open(path);
     w->SetSync(false);
     w->BeginBatch();
@@ -294,6 +295,59 @@ TEST(PxSecondary, UpdateFollowsTheRecords) {
     const TPxIndexSet set = LoadIndexes(*table);
     TFile x(set.Find("Loose")->IndexFile), y(set.Find("Loose")->TreeFile);
     EXPECT_NE(ReadPxHeader(x).ChangeCount1, ReadPxHeader(y).IndexStamp);
+}
+
+// Changes through the table writer keep every maintained index valid, and a
+// value a unique index already holds refuses the change as a whole.
+TEST(PxSecondary, WriterKeepsTheIndexes) {
+    pxtest::TTempDir dir;
+    const std::string path = MakePeople(dir, 200);
+    CreateSecondaryIndex(path, Index(TPxIndexKind::Single, {3}));
+    TPxIndexInfo cityName = Index(TPxIndexKind::Composite, {3, 2}, "CityName");
+    cityName.CaseInsensitive = true;
+    CreateSecondaryIndex(path, cityName);
+    TPxIndexInfo born = Index(TPxIndexKind::Composite, {4}, "Born");
+    born.Unique = true;
+    CreateSecondaryIndex(path, born);
+    std::unique_ptr<TPxWriter> w;
+    try {
+        w = TPxWriter::Open(path);
+    } catch (const TEngineError& e) {
+        if (e.Code() == DBIERR_NOTSUPPORTED)
+            GTEST_SKIP() << "the table writer does not keep secondary indexes yet: " << e.what();
+        throw;
+    }
+    w->SetSync(false);
+    std::mt19937 rng(5);
+    for (int step = 0; step < 60; ++step) {
+        const int id = 1000 + step;
+        switch (rng() % 3) {
+        case 0:
+            w->Insert({TValue::Int(id), TValue::Text("New" + std::to_string(step)),
+                       TValue::Text(step % 2 ? "Zurich" : "aachen"),
+                       TValue::Date(pxtest::Day(2001, 1, 1) + step)});
+            break;
+        case 1: {
+            const std::uint64_t n = rng() % w->RecordCount();
+            auto row = w->Read(n);
+            row[2] = TValue::Text("Moved" + std::to_string(step % 4));
+            w->Modify(n, row);
+            break;
+        }
+        default:
+            w->Delete(rng() % w->RecordCount());
+        }
+    }
+    const std::uint64_t count = w->RecordCount();
+    const TValue taken = w->Read(0)[3];
+    EXPECT_THROW(w->Insert({TValue::Int(5000), TValue::Text("Twin"), TValue::Text("x"), taken}),
+                 TEngineError);
+    EXPECT_EQ(w->RecordCount(), count);
+    w.reset();
+    for (const char* name : {"City", "CityName", "Born"}) {
+        SCOPED_TRACE(name);
+        ExpectIndexReads(path, name);
+    }
 }
 
 #ifdef MORKALINE_HAVE_PXLIB

@@ -167,6 +167,12 @@ TEST(PxWriteChanges, KeyChangesMoveRecordsAndDuplicatesAreRefused) {
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_THROW(w->Delete(40), TEngineError);
     pxwtest::ExpectValidTable(path);
+    // A reader's place (block, slot) names the same record.
+    auto table = TPxTable::Open(path);
+    auto c = table->Scan();
+    for (std::uint64_t i = 0; c.Next(); ++i)
+        EXPECT_EQ(w->NumberAt(c.Block(), c.Slot()), i);
+    EXPECT_FALSE(w->NumberAt(c.Block(), 999).has_value());
 }
 
 TEST(PxWriteChanges, BlobsAreReplacedAndTheirSpaceReused) {

@@ -54,6 +54,7 @@ TEST(PxWriteEncode, EveryTypeDecodesToTheValueEncoded) {
     } cases[] = {
         {fldtype::Alpha, 10, TValue::Text("Grüße")},
         {fldtype::Alpha, 3, TValue::Text("abc")}, // exactly the field's length
+        {fldtype::Alpha, 5, TValue::Text("why?")},
         {fldtype::Short, 2, TValue::Int(-32767)},
         {fldtype::Short, 2, TValue::Int(32767)},
         {fldtype::Short, 2, TValue::Int(0)},
@@ -142,6 +143,7 @@ TEST(PxWriteEncode, RefusesWhatTheFieldCannotHold) {
         {fldtype::Bcd, 2, TValue::Bcd("12a", 0)},
         {fldtype::Bytes, 2, TValue::Bytes(Bytes({1, 2, 3}))},
         {fldtype::Memo, 11, TValue::Text("x")},
+        {fldtype::Alpha, 10, TValue::Text("日本")}, // not in code page 1252
     };
     for (const auto& c : cases) {
         const auto f = Field(c.Type, c.Size);

@@ -36,6 +36,9 @@ int RunCopyCommand(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
+    // Called with the program's own command line, the command's name comes first.
+    if (args.size() == 3 && args[0] == "copy")
+        args.erase(args.begin());
     return RunCopyCommand(args, std::cout, std::cerr);
 }
 

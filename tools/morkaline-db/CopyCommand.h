@@ -10,7 +10,8 @@ namespace morkalinedb {
 // new table DST through the engine's writer (a repair and conversion tool).
 // `args` are the arguments after the command's name.
 int RunCopyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// The same from a command line whose argv[0] is the command's name ("copy").
+// The same from a command line: argv[0] is the command's name ("copy") or
+// the program's, followed by "copy".
 int RunCopyCommand(int argc, char** argv);
 
 } // namespace morkalinedb
