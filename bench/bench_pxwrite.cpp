@@ -201,10 +201,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
 
-    const double pxlib = reporter.Seconds("write/pxlib_append_unkeyed");
-    const double keyed = reporter.Seconds("write/insert_keyed_one_transaction");
-    const double each = reporter.Seconds("write/insert_keyed_each_committed");
-    const double plain = reporter.Seconds("write/append_unkeyed_each_committed");
+    const double pxlib = reporter.Seconds("write/pxlib_append_unkeyed/iterations:1");
+    const double keyed = reporter.Seconds("write/insert_keyed_one_transaction/iterations:1");
+    const double each = reporter.Seconds("write/insert_keyed_each_committed/iterations:1");
+    const double plain = reporter.Seconds("write/append_unkeyed_each_committed/iterations:1");
     if (pxlib > 0) {
         std::printf("\ninsert rate / pxlib's unkeyed rate (target: at least 0.5)\n");
         std::printf("  keyed, one transaction     = %.2f\n", Ratio(pxlib, keyed));

@@ -68,6 +68,10 @@ public:
     virtual void InsertRecord(const std::vector<TValue>& values);
     virtual void ModifyRecord(UINT32 position, const std::vector<TValue>& values);
     virtual void DeleteRecord(UINT32 position);
+    // Where the record last inserted or modified through this cursor stands
+    // now in the current order, so a component can stay on it; none when the
+    // driver cannot say or the order leaves the record out.
+    virtual std::optional<UINT32> PostedPosition() const { return std::nullopt; }
 
 protected:
     TDbiCursor(std::string path, const std::string& driver)

@@ -3,7 +3,9 @@
 #include "engine/EngineError.h"
 #include "engine/text/CodePage.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 namespace engine::dbase {
 
@@ -78,6 +80,15 @@ int CodePageOfDriverName(std::string_view driverName) {
         name += upper(c);
     if (name.rfind("DBHEBREW", 0) == 0)
         return 1255;
+    // Four-digit pages (DB1251RU0, as Free Pascal's TDbf names Windows pages).
+    if (name.size() >= 7 && name.rfind("DB", 0) == 0 &&
+        std::all_of(name.begin() + 2, name.begin() + 6,
+                    [](char c) { return c >= '0' && c <= '9'; }) &&
+        (name[6] < '0' || name[6] > '9')) {
+        const int page = std::stoi(name.substr(2, 4));
+        if (!TCodePage::IconvName(page).empty())
+            return page;
+    }
     return TCodePage::ForLanguageDriver(driverName);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/LogicalValue.h"
 #include "engine/dbase/DbfFields.h"
 #include "engine/dbase/DbfProperties.h"
+#include "engine/dbase/DbfWriter.h"
 #include "engine/io/PathResolve.h"
 
 #include <algorithm>
@@ -313,6 +314,97 @@ TValue TDbfCursor::ReadBlob(const TValue& value) {
     if (value.Kind() != TValueKind::Blob)
         return value;
     return FTable->ReadBlob(value.AsBlob());
+}
+
+namespace {
+
+// One change, committed on its own: a writer lives only for the change, so
+// the table's write lock is never held between posts.
+template <typename F> UINT32 CommitChange(const std::string& path, F&& change) {
+    TDbfWriter writer(path);
+    const UINT32 record = change(writer);
+    writer.Commit();
+    return record;
+}
+
+} // namespace
+
+void TDbfCursor::CheckWritable(const char* operation) const {
+    if (FProps.eOpenMode == dbiREADONLY)
+        throw TEngineError(DBIERR_READONLY,
+                           FPath + ": cannot " + operation + ": the table is open read-only");
+    if (!FNdx.empty())
+        throw TEngineError(DBIERR_NOTSUPPORTED,
+                           FPath + ": cannot " + operation +
+                               " while a single index (.NDX) is open on the table: it would "
+                               "no longer match the records");
+}
+
+void TDbfCursor::InsertRecord(const std::vector<TValue>& values) {
+    CheckWritable("insert a record");
+    FPosted = CommitChange(FPath, [&](TDbfWriter& w) { return w.Insert(values); });
+    Reload();
+}
+
+void TDbfCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values) {
+    CheckWritable("modify a record");
+    const UINT32 record = RecordNumber(position);
+    FPosted = CommitChange(FPath, [&](TDbfWriter& w) {
+        w.Modify(record, values);
+        return record;
+    });
+    Reload();
+}
+
+void TDbfCursor::DeleteRecord(UINT32 position) {
+    CheckWritable("delete a record");
+    const UINT32 record = RecordNumber(position);
+    CommitChange(FPath, [&](TDbfWriter& w) {
+        w.Delete(record);
+        return record;
+    });
+    if (FPosted == record)
+        FPosted = 0;
+    Reload();
+}
+
+void TDbfCursor::Reload() {
+    // The new state is read in full before the old one is let go, so a
+    // failed read leaves the cursor on the table as it was.
+    auto table = TDbfTable::Open(FPath);
+    std::optional<TMdxFile> mdx;
+    if (FMdx)
+        mdx.emplace(TFile(FMdx->Path()));
+    FTable = std::move(table);
+    FMdx = std::move(mdx);
+    UseOrder(FOrder);
+}
+
+std::optional<UINT32> TDbfCursor::PositionOf(UINT32 record) const {
+    if (record == 0)
+        return std::nullopt;
+    if (FOrder >= 0) {
+        const auto it = std::find(FOrderRecords.begin(), FOrderRecords.end(), record);
+        if (it == FOrderRecords.end())
+            return std::nullopt; // a subset tag that leaves it out
+        return static_cast<UINT32>(it - FOrderRecords.begin());
+    }
+    if (!FTable->IsLive(record))
+        return std::nullopt;
+    // Live records are listed in file order: search for the one asked for.
+    UINT32 low = 0, high = FTable->LiveCount();
+    while (low < high) {
+        const UINT32 mid = low + (high - low) / 2;
+        if (FTable->LiveRecord(mid) < record)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+std::optional<UINT32> TDbfCursor::PostedPosition() const {
+    return PositionOf(FPosted);
 }
 
 } // namespace engine::dbase

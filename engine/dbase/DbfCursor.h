@@ -33,6 +33,17 @@ public:
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
     TValue ReadBlob(const TValue& value) override;
 
+    // Each change is committed at once through the table's writer, then the
+    // table and its index are read anew. Throws TEngineError:
+    // DBIERR_READONLY, DBIERR_NOTSUPPORTED (an .NDX is open: it would be left
+    // behind), and the writer's refusals (DBIERR_INVALIDPARAM,
+    // DBIERR_CONSTRAINT, DBIERR_LOCKED, ...), which leave the table as it was.
+    void InsertRecord(const std::vector<TValue>& values) override;
+    void ModifyRecord(UINT32 position, const std::vector<TValue>& values) override;
+    // Marks the record deleted, as dBASE does; it is hidden from then on.
+    void DeleteRecord(UINT32 position) override;
+    std::optional<UINT32> PostedPosition() const override;
+
     const TDbfTable& Table() const { return *FTable; }
     // Record number (1-based, file order) of a position in the current order.
     UINT32 RecordNumber(UINT32 position) const;
@@ -48,6 +59,9 @@ private:
                         bool unique, bool descending, UINT16 keyLength) const;
     void UseOrder(int index); // -1: file order
     int OpenNdx(const std::string& fileName);
+    void CheckWritable(const char* operation) const;
+    void Reload(); // after a change was committed
+    std::optional<UINT32> PositionOf(UINT32 record) const;
 
     // Where an index of FIndexes reads its entries from.
     struct TIndexSource {
@@ -61,6 +75,7 @@ private:
     std::vector<TIndexSource> FSources; // parallel to FIndexes
     int FOrder = -1;
     std::vector<UINT32> FOrderRecords; // live records in the index's order
+    UINT32 FPosted = 0;                // record last inserted or modified
 };
 
 } // namespace engine::dbase

@@ -87,8 +87,8 @@ bool WidthFits(char type, std::uint8_t length, std::uint8_t decimals) {
     case 'C':
         return length >= 1;
     case 'N':
-    case 'F':
-        return length >= 1 && length <= 20 && decimals < length;
+    case 'F': // dBASE stops at 20; export and GIS tools write wider numbers
+        return length >= 1 && decimals < length;
     case 'D':
         return length == 8;
     case 'L':

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace engine::dbase {
 
@@ -31,6 +32,25 @@ TDbtFile::TDbtFile(TFile file, TDbtLayout layout) : FFile(std::move(file)), FLay
             throw TEngineError(DBIERR_CORRUPT,
                                Path() + ": impossible block size " + std::to_string(FBlockSize));
     }
+    FLoneMark = FLayout == TDbtLayout::Three && EndsWithLoneMark();
+}
+
+// Some writers end each memo with a single 0x1A and pad the block with zeros.
+// The last memo of the file tells them apart from those that write two marks
+// (and whose memos, images among them, may hold a lone 0x1A and zeros).
+bool TDbtFile::EndsWithLoneMark() const {
+    const std::uint64_t size = FFile.Size();
+    if (size <= ThreeBlock)
+        return false;
+    std::vector<std::byte> tail(
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - ThreeBlock, ThreeBlock + 1)));
+    FFile.ReadAt(size - tail.size(), tail);
+    std::size_t end = tail.size();
+    while (end > 0 && tail[end - 1] == std::byte{0})
+        --end;
+    if (end == 0 || tail[end - 1] != EndMark)
+        return false;
+    return end < 2 || tail[end - 2] != EndMark;
 }
 
 TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
@@ -60,17 +80,17 @@ TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
 }
 
 TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
-    // Ended by two marks: a single 0x1A may be part of the data (images).
+    // Ended by two marks (a single 0x1A may be part of the data, as in
+    // images), or in files that end memos so, by one mark and a zero.
     std::array<std::byte, 4096> chunk{};
     std::uint64_t at = start;
     bool afterMark = false;
     while (at < FFile.Size()) {
         const std::size_t n = FFile.ReadSome(at, chunk);
         for (std::size_t i = 0; i < n; ++i) {
-            const bool mark = chunk[i] == EndMark;
-            if (mark && afterMark)
+            if (afterMark && (chunk[i] == EndMark || (FLoneMark && chunk[i] == std::byte{0})))
                 return {start, static_cast<std::uint32_t>(at + i - 1 - start)};
-            afterMark = mark;
+            afterMark = chunk[i] == EndMark;
         }
         if (n == 0)
             break;
@@ -78,9 +98,9 @@ TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
         if (at - start > 0xFFFFFFFFull)
             break;
     }
-    // No end mark: the memo runs to the end of the file.
-    return {start, static_cast<std::uint32_t>(
-                       std::min<std::uint64_t>(FFile.Size() - start, 0xFFFFFFFFull))};
+    // No end mark: the memo runs to the end of the file, less a last lone mark.
+    const std::uint64_t end = FLoneMark && afterMark && at == FFile.Size() ? at - 1 : FFile.Size();
+    return {start, static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, 0xFFFFFFFFull))};
 }
 
 std::vector<std::byte> TDbtFile::Read(std::uint32_t block) const {

@@ -18,7 +18,8 @@ struct TDbtExtent {
 };
 
 // A memo file (.DBT) in the dBASE III layout (fixed 512-byte blocks, each memo
-// ended by 0x1A 0x1A) or the IV layout (block size in the header, each memo led by
+// ended by 0x1A 0x1A, or by one 0x1A where the file's writer ends them so)
+// or the IV layout (block size in the header, each memo led by
 // a signature and its length).
 class TDbtFile {
 public:
@@ -39,11 +40,13 @@ public:
 
 private:
     TDbtExtent LocateTerminated(std::uint64_t start) const;
+    bool EndsWithLoneMark() const;
 
     TFile FFile;
     TDbtLayout FLayout;
     std::uint32_t FBlockSize = 512;
     std::uint32_t FNextFree = 0;
+    bool FLoneMark = false; // memos end at one 0x1A followed by zeros
 };
 
 } // namespace engine::dbase

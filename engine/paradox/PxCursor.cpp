@@ -2,8 +2,11 @@
 
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxFieldMap.h"
+#include "engine/paradox/PxRules.h"
+#include "engine/paradox/PxRulesPost.h"
 #include "engine/paradox/PxVal.h"
 #include "engine/paradox/PxValDesc.h"
+#include "engine/paradox/PxWriter.h"
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
@@ -86,6 +89,9 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
         cursor->FillValidity(*validity);
 
     cursor->LoadIndexes();
+    cursor->FPathAsGiven = tablePath;
+    cursor->FOpenMode = openMode;
+    cursor->FShareMode = shareMode;
     cursor->FillProps(tablePath, openMode, shareMode);
     cursor->UseOrder(cursor->DefaultOrder());
     return cursor;
@@ -266,13 +272,21 @@ TPxCursor::TPlace TPxCursor::Locate(UINT32 position) {
     // The record the scan stands on is not read again: a reader that takes
     // its fields one at a time costs one read per record.
     if (position != FScanPosition) {
+        // Unplaced until the move succeeds: a failed read leaves no record.
+        const std::int64_t from = FScanPosition;
+        FScanPosition = -1;
         bool found;
-        if (FScanPosition >= 0 && position == FScanPosition + 1)
+        if (from >= 0 && position == from + 1) {
             found = FScan->Next();
-        else
+        } else if (position == 0) {
+            // From the start without the block index, whose making reads the
+            // whole chain first.
+            FScan.emplace(*FTable);
+            found = FScan->Next();
+        } else {
             found = FScan->Seek(position);
+        }
         if (!found) {
-            FScanPosition = -1;
             FScan.reset();
             throw TEngineError(DBIERR_CORRUPT, FPath + ": the block chain holds fewer records (" +
                                                    std::to_string(position) +
@@ -308,6 +322,120 @@ TValue TPxCursor::ReadBlob(const TValue& value) {
         return TValue::Text(FTable->ReadMemo(ref));
     auto bytes = FTable->ReadBlob(ref);
     return TValue::Bytes(bytes);
+}
+
+// --- Writing ---------------------------------------------------------------
+
+void TPxCursor::CheckWritable(const char* operation) const {
+    if (FProps.eOpenMode == dbiREADONLY)
+        throw TEngineError(DBIERR_READONLY,
+                           FPath + ": cannot " + operation + ": the table is open read-only");
+}
+
+TPxWriter& TPxCursor::Writer() {
+    if (!FWriter) {
+        auto rules = std::make_unique<TPxRules>(TPxRules::ForTable(FPathAsGiven));
+        FWriter = TPxWriter::Open(FPath);
+        FRules = std::move(rules);
+    }
+    return *FWriter;
+}
+
+std::uint64_t TPxCursor::NumberAt(UINT32 position) {
+    const TPlace at = Locate(position);
+    const auto number = Writer().NumberAt(at.Block, at.Slot);
+    if (!number)
+        throw TEngineError(DBIERR_CORRUPT, FPath + ": record " + std::to_string(position + 1) +
+                                               " is not on the table's block chain");
+    return *number;
+}
+
+template <typename F> void TPxCursor::Change(F&& change) {
+    FPostedPosition.reset();
+    std::optional<std::uint64_t> posted;
+    try {
+        posted = change();
+    } catch (...) {
+        // A refusal changes nothing, but a failure part way may have
+        // committed: the blocks read before are not trusted either way.
+        try {
+            Reload();
+        } catch (const TEngineError&) {
+            // The change's own error says more than this one.
+        }
+        throw;
+    }
+    Reload();
+    if (posted)
+        FPostedPosition = PositionOf(*posted);
+}
+
+void TPxCursor::InsertRecord(const std::vector<TValue>& values) {
+    CheckWritable("insert a record");
+    Change([&]() -> std::optional<std::uint64_t> {
+        TPxWriter& writer = Writer();
+        std::vector<TValue> record = values;
+        FRules->ApplyDefaults(record);
+        return PostInsert(writer, *FRules, std::move(record));
+    });
+}
+
+void TPxCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values) {
+    CheckWritable("modify a record");
+    Change([&]() -> std::optional<std::uint64_t> {
+        const std::uint64_t number = NumberAt(position);
+        return PostModify(*FWriter, *FRules, number, values);
+    });
+}
+
+void TPxCursor::DeleteRecord(UINT32 position) {
+    CheckWritable("delete a record");
+    Change([&]() -> std::optional<std::uint64_t> {
+        PostDelete(*FWriter, *FRules, NumberAt(position));
+        return std::nullopt;
+    });
+}
+
+void TPxCursor::Reload() {
+    // The table is opened anew before the old one is let go: a failed open
+    // leaves the cursor as it was.
+    auto table = TPxTable::Open(FPath);
+    const std::string order =
+        FOrder >= 0 ? FIndexSet.Indexes()[static_cast<std::size_t>(FOrder)].Name : "";
+    FScan.reset();
+    FScanPosition = -1;
+    FReaders.clear();
+    FRaw.clear();
+    FBufferBytes = 0;
+    FBuffers.Set(0);
+    FTable = std::move(table);
+    LoadIndexes();
+    FillProps(FPathAsGiven, FOpenMode, FShareMode);
+    const TPxIndexInfo* index = order.empty() ? nullptr : FIndexSet.Find(order);
+    if (index)
+        UseIndex(*index);
+    else
+        UseOrder(order.empty() ? -1 : DefaultOrder());
+}
+
+std::optional<UINT32> TPxCursor::PositionOf(std::uint64_t number) {
+    if (number >= RecordCount())
+        return std::nullopt;
+    try {
+        const TPxIndexReader* reader = SecondaryReader();
+        if (!reader)
+            return static_cast<UINT32>(number); // chain order is the order
+        TPxTable::TCursor scan(*FTable);
+        if (!scan.Seek(number))
+            return std::nullopt;
+        const auto& refs = reader->Order();
+        for (std::size_t i = 0; i < refs.size(); ++i)
+            if (refs[i].Block == scan.Block() && refs[i].Slot == scan.Slot())
+                return static_cast<UINT32>(i);
+    } catch (const TEngineError&) {
+        // An index that cannot be read cannot place the record either.
+    }
+    return std::nullopt;
 }
 
 } // namespace engine::paradox

@@ -14,6 +14,8 @@
 namespace engine::paradox {
 
 struct TPxValidity;
+class TPxRules;
+class TPxWriter;
 
 // A cursor on a Paradox table: the .DB with its .VAL and indexes, structure
 // filled into the engine's records once at open.
@@ -37,6 +39,16 @@ public:
     void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
     TValue ReadBlob(const TValue& value) override;
 
+    // Each change is committed at once under the table's rules (field checks,
+    // master records, restrict and cascade to dependents), then the table is
+    // read anew. Throws TEngineError: DBIERR_READONLY, EPxRuleError
+    // (DBIERR_CONSTRAINT) for a refused change, and the writer's errors; a
+    // refused or failed change leaves the table as it was.
+    void InsertRecord(const std::vector<TValue>& values) override;
+    void ModifyRecord(UINT32 position, const std::vector<TValue>& values) override;
+    void DeleteRecord(UINT32 position) override;
+    std::optional<UINT32> PostedPosition() const override { return FPostedPosition; }
+
     const TPxTable& Table() const { return *FTable; }
 
 private:
@@ -58,6 +70,14 @@ private:
     // cursor next moves.
     TPlace Locate(UINT32 position);
 
+    void CheckWritable(const char* operation) const;
+    TPxWriter& Writer(); // opened on the first change, with the table's rules
+    std::uint64_t NumberAt(UINT32 position);
+    // Runs a change, then reads the table anew whether it succeeded or not.
+    template <typename F> void Change(F&& change);
+    void Reload();
+    std::optional<UINT32> PositionOf(std::uint64_t number);
+
     std::unique_ptr<TPxTable> FTable;
     TPxIndexSet FIndexSet; // FIndexes describes these, in the same order
     std::optional<TPxTable::TCursor> FScan;
@@ -67,6 +87,13 @@ private:
     int FOrder = -1;                 // index into FIndexes, -1 = chain order
     // Readers of the secondary orders used so far, by index; built on demand.
     std::vector<std::unique_ptr<TPxIndexReader>> FReaders;
+
+    std::string FPathAsGiven; // the folder of the other tables its rules name
+    DBIOpenMode FOpenMode = dbiREADONLY;
+    DBIShareMode FShareMode = dbiOPENSHARED;
+    std::unique_ptr<TPxWriter> FWriter;
+    std::unique_ptr<TPxRules> FRules;
+    std::optional<UINT32> FPostedPosition;
 };
 
 } // namespace engine::paradox

@@ -4,6 +4,7 @@
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxJournal.h"
 #include "engine/paradox/PxLock.h"
+#include "engine/paradox/PxSecondaryIncremental.h"
 #include "engine/paradox/PxTable.h"
 #include "engine/paradox/PxWriterBytes.h"
 #include "engine/paradox/PxWriterFile.h"
@@ -86,6 +87,8 @@ struct TPxSecondaryWriter::TEntry {
     TPxIndexInfo Info;
     std::string XPath, YPath;
     std::unique_ptr<TPxPagedFile> X, Y;
+    std::unique_ptr<TPxSecondaryIncremental> Incremental;
+    bool Renew = false; // X and Y were written past by Incremental: open them again
 };
 
 std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath) {
@@ -137,13 +140,17 @@ std::vector<TPxIndexInfo> TPxSecondaryWriter::Indexes() const {
     return out;
 }
 
-void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& records) {
+void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& records,
+                                const TPxRecordChanges* changes) {
     try {
         for (auto& e : FIndexes) {
-            if (e->Info.Maintained)
-                Rebuild(*e, table, records);
-            else
+            if (e->Info.Maintained) {
+                if (!changes || !TPxSecondaryIncremental::Handles(e->Info) ||
+                    !Step(*e, table, *changes))
+                    Rebuild(*e, table, records);
+            } else {
                 MarkOutOfDate(*e);
+            }
         }
     } catch (...) {
         Discard();
@@ -151,8 +158,35 @@ void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& r
     }
 }
 
+bool TPxSecondaryWriter::Step(TEntry& e, const TPxHeader& table,
+                              const TPxRecordChanges& changes) {
+    try {
+        if (e.Incremental && !e.Incremental->Current())
+            e.Incremental.reset();
+        if (!e.Incremental) {
+            if (e.X->Changed() || e.Y->Changed())
+                return false;
+            e.Renew = true;
+            e.Incremental = std::make_unique<TPxSecondaryIncremental>(e.XPath, e.YPath);
+        }
+        e.Incremental->Apply(table, e.Info, changes);
+        return true;
+    } catch (const TEngineError&) {
+        // Out of step with the table, or a unique value twice: the rebuild
+        // sets it right or refuses the change.
+        e.Incremental.reset();
+        return false;
+    }
+}
+
 void TPxSecondaryWriter::Rebuild(TEntry& e, const TPxHeader& table,
                                  const TPxRecordSource& records) {
+    if (e.Renew) {
+        e.Incremental.reset();
+        e.X = std::make_unique<TPxPagedFile>(e.XPath);
+        e.Y = std::make_unique<TPxPagedFile>(e.YPath);
+        e.Renew = false;
+    }
     TPxSecondaryPrevious previous;
     previous.XTableName = FileNameOf(e.XPath);
     previous.YTableName = FileNameOf(e.YPath);
@@ -241,10 +275,14 @@ std::string TPxSecondaryWriter::Add(const TPxHeader& table, const TPxIndexInfo& 
 
 std::vector<TPxPagedFile*> TPxSecondaryWriter::Files() {
     std::vector<TPxPagedFile*> out;
-    for (auto& e : FIndexes)
+    for (auto& e : FIndexes) {
         for (TPxPagedFile* f : {e->X.get(), e->Y.get()})
             if (f->Changed())
                 out.push_back(f);
+        if (e->Incremental)
+            for (TPxPagedFile* f : e->Incremental->Files())
+                out.push_back(f);
+    }
     return out;
 }
 
@@ -252,6 +290,7 @@ void TPxSecondaryWriter::Discard() {
     for (auto& e : FIndexes) {
         e->X->Discard();
         e->Y->Discard();
+        e->Incremental.reset();
     }
     // An index added in the failed change has no files to stand for.
     std::erase_if(FIndexes,

@@ -50,9 +50,12 @@ public:
     std::vector<TPxIndexInfo> Indexes() const;
 
     // Brings the indexes to the records of `table` (its header as it will be
-    // committed). Throws TEngineError(DBIERR_CONSTRAINT, "Key violation.")
+    // committed). With `changes` (the records the change touched) the
+    // maintained indexes that sort by their bytes move only those entries;
+    // the others, and any index found out of step, are built anew. Throws TEngineError(DBIERR_CONSTRAINT, "Key violation.")
     // when a unique index would hold a value twice; then nothing is pending.
-    void Update(const TPxHeader& table, const TPxRecordSource& records);
+    void Update(const TPxHeader& table, const TPxRecordSource& records,
+                const TPxRecordChanges* changes = nullptr);
     // A new index over the records; its files are created at the commit.
     // Kind decides the name: .Xnn for a single field (nn its number in
     // hexadecimal), else the next free .XGn. Returns the .X* path.
@@ -67,6 +70,7 @@ public:
 private:
     struct TEntry;
     void Write(TEntry& e, const TPxSecondaryImage& image);
+    bool Step(TEntry& e, const TPxHeader& table, const TPxRecordChanges& changes);
     void Rebuild(TEntry& e, const TPxHeader& table, const TPxRecordSource& records);
     void MarkOutOfDate(TEntry& e);
 

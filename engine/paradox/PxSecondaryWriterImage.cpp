@@ -226,25 +226,8 @@ TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo
     records([&](std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot) {
         const std::size_t at = all.size();
         all.resize(at + size);
-        std::span<std::byte> out(all.data() + at, size);
-        std::size_t put = 0;
-        auto copyField = [&](const TPxFieldInfo& f) {
-            std::copy_n(record.begin() + f.Offset, f.Size, out.begin() + put);
-            put += f.Size;
-        };
-        for (std::uint16_t number : index.Fields)
-            copyField(table.Fields[number - 1u]);
-        if (index.Maintained) {
-            for (std::size_t i = 0; i < table.NumKeyFields; ++i)
-                copyField(table.Fields[i]);
-        } else {
-            PutFlippedInt(static_cast<std::int64_t>(count) + 1, out.subspan(put, 4));
-            put += 4;
-        }
-        PutFlippedInt(block, out.subspan(put, 2));
-        put += 2;
-        if (!index.Maintained)
-            PutFlippedInt(static_cast<std::int64_t>(slot) * table.RecordSize, out.subspan(put, 2));
+        PutSecondaryEntry(table, index, record, block, slot, count + 1,
+                          std::span<std::byte>(all.data() + at, size));
         ++count;
     });
 
@@ -305,6 +288,29 @@ TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo
     image.Y = BuildIndexTree(YHeaderFor(table, index, x, previous.YTableName), leaves,
                              static_cast<std::uint8_t>(image.XHeader[hdr::ChangeCount1]));
     return image;
+}
+
+void PutSecondaryEntry(const TPxHeader& table, const TPxIndexInfo& index,
+                       std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
+                       std::uint32_t number, std::span<std::byte> out) {
+    std::size_t put = 0;
+    auto copyField = [&](const TPxFieldInfo& f) {
+        std::copy_n(record.begin() + f.Offset, f.Size, out.begin() + put);
+        put += f.Size;
+    };
+    for (std::uint16_t n : index.Fields)
+        copyField(table.Fields[n - 1u]);
+    if (index.Maintained) {
+        for (std::size_t i = 0; i < table.NumKeyFields; ++i)
+            copyField(table.Fields[i]);
+    } else {
+        PutFlippedInt(number, out.subspan(put, 4));
+        put += 4;
+    }
+    PutFlippedInt(block, out.subspan(put, 2));
+    put += 2;
+    if (!index.Maintained)
+        PutFlippedInt(static_cast<std::int64_t>(slot) * table.RecordSize, out.subspan(put, 2));
 }
 
 std::vector<std::byte> XFileBytes(const TPxSecondaryImage& image) {

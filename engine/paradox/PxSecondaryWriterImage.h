@@ -29,6 +29,16 @@ TPxRecordSource PagedTableRecords(const TPxPagedFile& db, const TPxHeader& heade
 // The records of a table opened for reading.
 TPxRecordSource TableRecords(const TPxTable& table);
 
+// The records of the table blocks one change touched, as they were at the
+// last commit (Left) and as they are now (Joined), each with its block.
+struct TPxRecordChanges {
+    struct TRecord {
+        std::vector<std::byte> Bytes;
+        std::uint16_t Block = 0;
+    };
+    std::vector<TRecord> Left, Joined;
+};
+
 // What a rebuilt index keeps of the files it replaces.
 struct TPxSecondaryPrevious {
     std::string XTableName;             // the name buffer of the .X* header
@@ -59,6 +69,13 @@ void CheckSecondaryIndex(const TPxHeader& table, const TPxIndexInfo& index);
 TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo& index,
                                       const TPxRecordSource& records,
                                       const TPxSecondaryPrevious& previous);
+
+// The .X* record of a table record into `out` (the .X* record size):
+// the index fields, then the key fields and the block (maintained), or the
+// record's number from 1, its block and offset.
+void PutSecondaryEntry(const TPxHeader& table, const TPxIndexInfo& index,
+                       std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
+                       std::uint32_t number, std::span<std::byte> out);
 
 // The file bytes of an image (header, then the blocks).
 std::vector<std::byte> XFileBytes(const TPxSecondaryImage& image);

@@ -147,6 +147,17 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
 TPxTable::TCursor::TCursor(const TPxTable& table)
     : FTable(&table), FWalk(table.FBlocks, table.FHeader) {}
 
+bool TPxTable::TCursor::Advance() {
+    try {
+        return FWalk.Next(FBlock);
+    } catch (...) {
+        // The walk's buffer may have been refilled: the old block is gone.
+        FBlock = TPxBlock{};
+        FSlot = 0;
+        throw;
+    }
+}
+
 bool TPxTable::TCursor::NextBlock() {
     if (FStarted) {
         ++FSlot;
@@ -154,7 +165,7 @@ bool TPxTable::TCursor::NextBlock() {
     }
     FStarted = true;
     while (FSlot >= FBlock.Count) {
-        if (!FWalk.Next(FBlock)) {
+        if (!Advance()) {
             FBlock.Count = 0;
             FSlot = 0;
             return false;
@@ -177,7 +188,7 @@ bool TPxTable::TCursor::Seek(std::uint64_t number) {
     const bool held = FStarted && FBlock.Count > 0 && FBlock.Number == it->Block;
     if (!held) {
         FWalk.Restart(it->Block);
-        if (!FWalk.Next(FBlock))
+        if (!Advance())
             return false;
     }
     FSlot = static_cast<std::uint32_t>(number - it->FirstRecord);

@@ -90,6 +90,7 @@ public:
 
     private:
         bool NextBlock();
+        bool Advance(); // the walk's next block into FBlock
         [[noreturn]] void NoRecord() const;
 
         const TPxTable* FTable;

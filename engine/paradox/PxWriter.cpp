@@ -10,6 +10,7 @@
 #include "engine/paradox/PxFields.h"
 #include "engine/paradox/PxJournal.h"
 #include "engine/paradox/PxLock.h"
+#include "engine/paradox/PxSecondaryWriter.h"
 #include "engine/paradox/PxWriterBlock.h"
 #include "engine/paradox/PxWriterFile.h"
 #include "engine/text/CodePage.h"
@@ -26,11 +27,6 @@ std::unique_ptr<TPxWriter> TPxWriter::Open(const std::string& path) {
     if (auto lock = ForeignLockFile(*found))
         throw TEngineError(DBIERR_LOCKED, *found + ": in use by other software (" +
                                               FileNameOf(*lock) + "); it can only be read");
-    for (const std::string& file : CompanionFilesOf(*found))
-        if (IsSecondaryIndexFile(file))
-            throw TEngineError(DBIERR_NOTSUPPORTED,
-                               *found + ": the secondary index " + FileNameOf(file) +
-                                   " would not be kept up to date; the table can only be read");
     ReplayPxJournal(*found);
     std::unique_ptr<TPxWriter> writer(new TPxWriter(*found));
     writer->FLock = std::make_unique<TPxLock>(*found, std::defer_lock);
@@ -65,14 +61,18 @@ void TPxWriter::Load() {
         TFile file(FPath);
         FHeader = ReadPxHeader(file);
     }
-    if (!FHeader.IsTable())
+    if (!FHeader.IsTable() && FTreePath.empty())
         throw TEngineError(DBIERR_UNKNOWNTBLTYPE, FPath + ": a Paradox index file, not a table");
     FHeaderBytes = FHeader.Raw;
     FHeaderBytes.resize(FHeader.HeaderSize, std::byte{0});
     FCodePage = &TCodePage::Get(FHeader.CodePage);
     FDb = std::make_unique<TPxPagedFile>(FPath);
     LoadChain();
+    NoteCommittedChain();
     LoadIndex();
+    FSecondary.reset();
+    if (FTreePath.empty() && !SecondaryIndexFiles(FPath).empty())
+        FSecondary = std::make_unique<TPxSecondaryWriter>(FPath, FHeader);
 }
 
 void TPxWriter::LoadChain() {
@@ -122,11 +122,13 @@ void TPxWriter::LoadIndex() {
     FCountDelta.clear();
     if (FHeader.NumKeyFields == 0)
         return;
-    const std::string path = CompanionPathFor(FPath, ".PX", ".px");
+    const bool ofIndex = !FTreePath.empty();
+    const std::string path = ofIndex ? FTreePath : CompanionPathFor(FPath, ".PX", ".px");
     try {
         TFile file(path);
         TPxHeader px = ReadPxHeader(file);
-        if (px.FileType == TPxFileType::PrimaryIndex && px.RecordSize == KeySize() + 6) {
+        const bool tree = ofIndex ? px.IsIndexTree() : px.FileType == TPxFileType::PrimaryIndex;
+        if (tree && px.RecordSize == KeySize() + 6) {
             FPxTemplate = px.Raw;
             FPxTemplate.resize(px.HeaderSize, std::byte{0});
             FPxKey = px.Encryption1;
@@ -144,6 +146,8 @@ void TPxWriter::LoadIndex() {
     } catch (const TEngineError&) {
         FPxImage = {}; // missing or unreadable: written anew
     }
+    if (FPxTemplate.empty() && ofIndex)
+        throw TEngineError(DBIERR_CORRUPT, path + ": not the tree of " + FileNameOf(FPath));
     if (FPxTemplate.empty()) {
         FPxTemplate = PxIndexHeaderFor(FHeader);
         FPxStamp = FHeader.ChangeCount1;
@@ -184,7 +188,17 @@ void TPxWriter::Commit() {
     WriteHeader();
     if (FHeader.NumKeyFields > 0)
         WriteIndex();
-    TPxJournal::Commit(FPath, {FDb.get(), FPx.get(), FMb.get()}, FSync);
+    std::vector<TPxPagedFile*> files = {FDb.get(), FPx.get(), FMb.get()};
+    if (FSecondary && !FSecondary->Empty()) {
+        // The indexes go into the same journaled change as the data.
+        TPxRecordChanges changes;
+        const bool known = CollectRecordChanges(changes);
+        FSecondary->Update(FHeader, PagedTableRecords(*FDb, FHeader), known ? &changes : nullptr);
+        for (TPxPagedFile* f : FSecondary->Files())
+            files.push_back(f);
+    }
+    TPxJournal::Commit(FPath, files, FSync);
+    NoteCommittedChain();
     FLock->Unlock();
 }
 

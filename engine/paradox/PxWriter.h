@@ -23,6 +23,9 @@ namespace engine::paradox {
 class TPxBlobWriter;
 class TPxLock;
 class TPxPagedFile;
+class TPxSecondaryIncremental;
+class TPxSecondaryWriter;
+struct TPxRecordChanges;
 
 // Changes the records of a Paradox table in place: insert, modify, delete,
 // keyed tables kept in key order across blocks (full blocks split, emptied or
@@ -42,8 +45,9 @@ class TPxPagedFile;
 class TPxWriter {
 public:
     // Throws TEngineError: DBIERR_NOSUCHFILE, DBIERR_CORRUPT, DBIERR_LOCKED
-    // when other software's lock file says the table is in use,
-    // DBIERR_NOTSUPPORTED for a table with secondary indexes (not kept yet).
+    // when other software's lock file says the table is in use. Secondary
+    // indexes are kept with every commit (maintained ones rebuilt, the others
+    // marked out of date).
     static std::unique_ptr<TPxWriter> Open(const std::string& path);
     ~TPxWriter();
     TPxWriter(const TPxWriter&) = delete;
@@ -93,6 +97,9 @@ public:
     bool InBatch() const { return FBatch; }
 
 private:
+    // Changes an index file (.X*) as the keyed table it is, inside its table's commit.
+    friend class TPxSecondaryIncremental;
+
     struct TBlockInfo {
         std::uint16_t Number = 0;
         std::uint32_t Count = 0;
@@ -112,6 +119,10 @@ private:
     void Rollback();
     template <class F> auto Change(F&& f);
     bool Pending() const; // pages written since the last commit
+    // The records of the data blocks changed since the commit, before and
+    // after, each with its block; false when the pages do not show them.
+    bool CollectRecordChanges(TPxRecordChanges& out) const;
+    void NoteCommittedChain();
 
     // Blocks of the .DB, decrypted.
     std::vector<std::byte> ReadBlock(std::uint16_t number) const;
@@ -159,6 +170,7 @@ private:
     const TCodePage* FCodePage = nullptr;
     std::unique_ptr<TPxPagedFile> FDb, FPx, FMb;
     std::unique_ptr<TPxBlobWriter> FBlobs;
+    std::unique_ptr<TPxSecondaryWriter> FSecondary; // the .X*/.Y* files, when there are any
     std::vector<std::byte> FPxTemplate;
     TPxTreeImage FPxImage;
     std::uint32_t FPxKey = 0;
@@ -170,6 +182,8 @@ private:
     std::unordered_map<std::uint16_t, std::pair<std::size_t, std::uint32_t>> FLeafOf;
     std::vector<std::pair<long, std::uint32_t>> FParentOf;
     std::vector<TBlockInfo> FChain;
+    std::vector<bool> FCommittedChain; // by block number: in the chain at the last commit
+    std::string FTreePath;             // an index file's .Y* when this writer changes an .X*
     std::vector<std::uint16_t> FFree; // the free list, head first
     std::uint16_t FFileBlocks = 0;
     std::unique_ptr<TPxLock> FLock;

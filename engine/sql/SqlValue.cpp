@@ -57,16 +57,16 @@ const char* DeclNameOf(TFieldType type) {
     return nullptr;
 }
 
+// From the first non-zero digit to the last: a BCD of many decimals such as
+// 0.50000000 is still a short number.
 std::size_t SignificantDigits(const std::string& decimal) {
+    std::size_t first = decimal.find_first_of("123456789");
+    if (first == std::string::npos)
+        return 0;
+    std::size_t last = decimal.find_last_of("123456789");
     std::size_t n = 0;
-    bool started = false;
-    for (char c : decimal) {
-        if (c < '0' || c > '9')
-            continue;
-        started = started || c != '0';
-        if (started)
-            ++n;
-    }
+    for (std::size_t i = first; i <= last; ++i)
+        n += decimal[i] >= '0' && decimal[i] <= '9';
     return n;
 }
 

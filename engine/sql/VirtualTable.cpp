@@ -1,6 +1,7 @@
 #include "engine/sql/VirtualTable.h"
 
 #include "engine/TableOpen.h"
+#include "engine/io/PathResolve.h"
 #include "engine/sql/KeySearch.h"
 #include "engine/sql/LocalSql.h"
 #include "engine/sql/SqlValue.h"
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -78,11 +80,18 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
         auto cursor = OpenTableCursor(*path, "", dbiREADONLY, dbiOPENSHARED);
         std::string ddl = "CREATE TABLE x(";
         bool first = true;
-        for (const FLDDesc& d : cursor->FieldDescs()) {
+        std::set<std::string> taken; // SQLite's column names ignore case
+        for (std::size_t i = 0; i < cursor->FieldDescs().size(); ++i) {
             if (!first)
                 ddl += ", ";
             first = false;
-            ddl += QuoteSqlIdentifier(NameOf(d.szName)) + " " + SqlDeclType(d);
+            // A name the table repeats (dBASE allows it) is told apart as
+            // SQLite tells result columns apart, so the table stays usable.
+            const std::string& own = cursor->FieldNames().at(i);
+            std::string name = own;
+            for (int n = 1; !taken.insert(UpperAscii(name)).second; ++n)
+                name = own + ":" + std::to_string(n);
+            ddl += QuoteSqlIdentifier(name) + " " + SqlDeclType(cursor->FieldDescs()[i]);
         }
         ddl += ")";
         if (first)

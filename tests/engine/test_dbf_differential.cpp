@@ -2,10 +2,13 @@
 // the peer builds them (tests/engine/test_dbf_differential_tdbf.pas), then
 // both read each one, and structure, live records, every value in the text
 // morkaline-db dump prints, and each tag's order must agree.
+#include "engine/TableOpen.h"
 #include "test_dbf_differential_support.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
+#include <stdexcept>
 
 using namespace engine;
 using namespace engine::dbase;
@@ -16,24 +19,23 @@ namespace {
 // Logical type and subtype each native type reads as.
 std::pair<UINT16, UINT16> Expected(char type) {
     static const std::map<char, std::pair<UINT16, UINT16>> types = {
-        {'C', {fldZSTRING, 0}},
-        {'N', {fldFLOAT, 0}},
-        {'F', {fldFLOAT, 0}},
-        {'D', {fldDATE, 0}},
-        {'L', {fldBOOL, 0}},
-        {'M', {fldBLOB, fldstMEMO}},
-        {'B', {fldBLOB, fldstBINARY}},
-        {'G', {fldBLOB, fldstDBSOLEOBJ}},
-        {'I', {fldINT32, 0}},
-        {'+', {fldINT32, fldstAUTOINC}},
-        {'O', {fldFLOAT, 0}},
-        {'@', {fldTIMESTAMP, 0}},
+        {'C', {fldZSTRING, 0}},        {'N', {fldFLOAT, 0}},
+        {'F', {fldFLOAT, 0}},          {'D', {fldDATE, 0}},
+        {'L', {fldBOOL, 0}},           {'M', {fldBLOB, fldstMEMO}},
+        {'B', {fldBLOB, fldstBINARY}}, {'G', {fldBLOB, fldstDBSOLEOBJ}},
+        {'I', {fldINT32, 0}},          {'+', {fldINT32, fldstAUTOINC}},
+        {'O', {fldFLOAT, 0}},          {'@', {fldTIMESTAMP, 0}},
     };
     return types.at(type);
 }
 
 void CompareStructure(TDbfCursor& cursor, const TPeerTable& peer) {
-    EXPECT_EQ(cursor.Props().iTblLevel, peer.Level);
+    // TDbf takes every 0x03 table for level IV; a III one has no language.
+    const auto& h = cursor.Table().Header();
+    const bool three = h.Version == 0x03 && h.LanguageId == 0;
+    if (peer.Level != 0) { // XBase does not tell
+        EXPECT_EQ(cursor.Props().iTblLevel, three ? 3 : peer.Level);
+    }
     ASSERT_EQ(cursor.FieldDescs().size(), peer.Fields.size());
     for (std::size_t i = 0; i < peer.Fields.size(); ++i) {
         const TPeerField& f = peer.Fields[i];
@@ -91,8 +93,18 @@ void CompareValue(TDbfCursor& cursor, const TValue& stored, const std::string& p
     }
 }
 
+// Opened as morkaline-db opens it: the driver picked from the file.
+std::unique_ptr<TDbfCursor> OpenAsTools(const std::string& path) {
+    auto opened = OpenTableCursor(path, "");
+    auto* dbf = dynamic_cast<TDbfCursor*>(opened.get());
+    if (!dbf)
+        throw std::runtime_error(path + " did not open as a dBASE table");
+    opened.release();
+    return std::unique_ptr<TDbfCursor>(dbf);
+}
+
 void CompareTable(const std::string& path, const TPeerTable& peer) {
-    auto cursor = TDbfCursor::Open(path, dbiREADONLY, dbiOPENSHARED);
+    auto cursor = OpenAsTools(path);
     CompareStructure(*cursor, peer);
     ASSERT_EQ(cursor->RecordCount(), peer.Records.size());
     std::vector<TValue> values;
@@ -105,7 +117,11 @@ void CompareTable(const std::string& path, const TPeerTable& peer) {
             CompareValue(*cursor, values[f], rec[f + 1],
                          "record " + rec[0] + " " + peer.Fields[f].Name);
     }
-    EXPECT_EQ(cursor->Props().iIndexes, peer.Orders.size());
+    if (peer.Level != 0) { // XBase lists no tags
+        const auto ndx = std::count_if(peer.Orders.begin(), peer.Orders.end(),
+                                       [](const auto& o) { return o.first.ends_with(".NDX"); });
+        EXPECT_EQ(cursor->Props().iIndexes, peer.Orders.size() - static_cast<std::size_t>(ndx));
+    }
     for (const auto& [tag, records] : peer.Orders) {
         cursor->SwitchToIndex(tag);
         std::vector<UINT32> ours;
@@ -118,16 +134,16 @@ void CompareTable(const std::string& path, const TPeerTable& peer) {
 // Code page of each table's language driver, as dBASE assigns them.
 const std::map<std::string, int> CodePages = {
     {"CLASSIC4.DBF", 1252}, {"CP866.DBF", 866}, {"CP1252.DBF", 1252}, {"CP850.DBF", 850},
-    {"CP1251.DBF", 1251},   {"CP852.DBF", 852}, {"SEVEN.DBF", 437},   {"CLASSIC7.DBF", 437},
+    {"CP1251.DBF", 1251},   {"CP852.DBF", 852}, {"SEVEN.DBF", 1252},  {"CLASSIC7.DBF", 1252},
 };
 
 } // namespace
 
 TEST(DbfDifferential, TablesTDbfBuildsReadAlikeValueForValue) {
-    TPeerRun peer;
+    const TPeerRun& peer = TPeerRun::TDbf();
     if (!peer.Ready())
         GTEST_SKIP() << peer.Why();
-    ASSERT_GE(peer.Tables().size(), 13u);
+    ASSERT_GE(peer.Tables().size(), 17u);
     for (const auto& name : peer.Tables()) {
         SCOPED_TRACE(name);
         const TPeerTable table = peer.Dump(name);
@@ -141,12 +157,12 @@ TEST(DbfDifferential, TablesTDbfBuildsReadAlikeValueForValue) {
 }
 
 TEST(DbfDifferential, CodePagesDecodeToTheirCharacters) {
-    TPeerRun peer;
+    const TPeerRun& peer = TPeerRun::TDbf();
     if (!peer.Ready())
         GTEST_SKIP() << peer.Why();
     const std::map<std::string, std::string> words = {
-        {"CP866.DBF", "Привет"},     {"CP1252.DBF", "Café naïve"}, {"CP850.DBF", "Café ø"},
-        {"CP1251.DBF", "Привет"},    {"CP852.DBF", "ąćł"},
+        {"CP866.DBF", "Привет"},  {"CP1252.DBF", "Café naïve"}, {"CP850.DBF", "Café ø"},
+        {"CP1251.DBF", "Привет"}, {"CP852.DBF", "ąćł"},
     };
     for (const auto& [name, word] : words) {
         SCOPED_TRACE(name);
@@ -156,5 +172,21 @@ TEST(DbfDifferential, CodePagesDecodeToTheirCharacters) {
         cursor->ReadRecord(0, values);
         EXPECT_EQ(FormatValue(values[0]), word);
         EXPECT_EQ(FormatValue(cursor->ReadBlob(values[1])), word + " " + word);
+    }
+}
+
+// Perl XBase writes its own way (memo blocks padded with zeros, no MDX) and
+// reads the forms other writers leave: memos ended by a single 0x1A, memo
+// numbers padded with zeros, numbers wider than 20, memo blocks of other sizes.
+TEST(DbfDifferential, TablesPerlXBaseWritesReadAlike) {
+    const TPeerRun& peer = TPeerRun::XBase();
+    if (!peer.Ready())
+        GTEST_SKIP() << peer.Why();
+    ASSERT_EQ(peer.Tables().size(), 7u);
+    for (const auto& name : peer.Tables()) {
+        SCOPED_TRACE(name);
+        const TPeerTable table = peer.Dump(name);
+        ASSERT_FALSE(table.Fields.empty()) << "XBase could not read it";
+        CompareTable(peer.PathOf(name), table);
     }
 }

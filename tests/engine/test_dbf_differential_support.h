@@ -1,8 +1,7 @@
 #pragma once
 
-// Runs the TDbf peer of the differential tests: compiled once into the
-// temporary folder (kept between runs, keyed by the source's size and time),
-// it builds its tables once per test program and reads any table back.
+// Runs the peers of the differential tests, which build tables and read any
+// table back in one print (see test_dbf_differential_tdbf.pas).
 #include "engine/ValueText.h"
 #include "engine/dbase/DbfCursor.h"
 #include "test_px_support.h"
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,74 +101,99 @@ inline TPeerTable ParseDump(const std::string& text) {
     return t;
 }
 
+// A peer program and the tables it made, once per test program.
 class TPeerRun {
 public:
-    TPeerRun() {
-        if (std::system("command -v fpc >/dev/null 2>&1") != 0) {
-            FWhy = "Free Pascal (Debian fpc, fp-units-db) is not installed";
-            return;
-        }
-        const std::filesystem::path source =
-            std::filesystem::path(MORKALINE_SOURCE_DIR) / "tests/engine/test_dbf_differential_tdbf.pas";
-        const auto stamp = std::filesystem::last_write_time(source).time_since_epoch().count();
-        const std::filesystem::path cache =
-            std::filesystem::temp_directory_path() /
-            ("morkaline-tdbfdiff-" + std::to_string(std::filesystem::file_size(source)) + "-" +
-             std::to_string(stamp));
-        FPeer = (cache / "tdbfdiff").string();
-        if (!std::filesystem::exists(FPeer)) {
-            const std::filesystem::path work = cache.string() + ".part" + std::to_string(::getpid());
-            std::filesystem::create_directories(work);
-            const std::string build = "fpc -O1 -FE" + work.string() + " -FU" + work.string() +
-                                      " -otdbfdiff " + source.string() + " >" +
-                                      (work / "fpc.log").string() + " 2>&1";
-            std::error_code ec;
-            if (std::system(build.c_str()) != 0) {
-                FWhy = "the TDbf peer does not build (is fp-units-db installed?); see " +
-                       (work / "fpc.log").string();
-                return;
+    // Free Pascal's TDbf: compiled once into the temporary folder (kept
+    // between runs, keyed by the source's size and time).
+    static const TPeerRun& TDbf() {
+        static const TPeerRun run = [] {
+            TPeerRun r;
+            if (std::system("command -v fpc >/dev/null 2>&1") != 0) {
+                r.FWhy = "Free Pascal (Debian fpc, fp-units-db) is not installed";
+                return r;
             }
-            std::filesystem::rename(work, cache, ec); // another run may have won the race
-            std::filesystem::remove_all(work, ec);
-        }
-        if (Tables().empty())
-            FWhy = "the TDbf peer built no tables";
+            r.FPeer = Compiled(SourceOf("test_dbf_differential_tdbf.pas"), r.FWhy);
+            r.Make();
+            return r;
+        }();
+        return run;
+    }
+
+    static const TPeerRun& XBase() {
+        static const TPeerRun run = [] {
+            TPeerRun r;
+            if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") != 0) {
+                r.FWhy = "Perl XBase (Debian libdbd-xbase-perl) is not installed";
+                return r;
+            }
+            r.FPeer = "perl " + SourceOf("test_dbf_differential_xbase.pl").string();
+            r.Make();
+            return r;
+        }();
+        return run;
     }
 
     bool Ready() const { return FWhy.empty(); }
     const std::string& Why() const { return FWhy; }
-    std::string PathOf(const std::string& table) const { return Folder() / table; }
-
-    // The tables the peer made, by file name.
-    const std::vector<std::string>& Tables() const {
-        static std::vector<std::string> tables;
-        static bool made = false;
-        if (made)
-            return tables;
-        made = true;
-        if (std::system((FPeer + " make " + Folder().Path().string() + " 2>/dev/null").c_str()) !=
-            0)
-            return tables;
-        for (const auto& e : std::filesystem::directory_iterator(Folder().Path()))
-            if (e.path().extension() == ".DBF")
-                tables.push_back(e.path().filename().string());
-        std::sort(tables.begin(), tables.end());
-        return tables;
+    std::string PathOf(const std::string& table) const {
+        return (FFolder->Path() / table).string();
     }
+    // The tables the peer made, by file name.
+    const std::vector<std::string>& Tables() const { return FTables; }
 
     TPeerTable Dump(const std::string& table) const {
         return ParseDump(Run(FPeer + " dump " + PathOf(table)));
     }
 
 private:
-    // One set of tables for the whole test program.
-    static const pxtest::TTempDir& Folder() {
-        static const pxtest::TTempDir dir;
-        return dir;
+    static std::filesystem::path SourceOf(const std::string& name) {
+        return std::filesystem::path(MORKALINE_SOURCE_DIR) / "tests/engine" / name;
+    }
+
+    static std::string Compiled(const std::filesystem::path& source, std::string& why) {
+        const auto stamp = std::filesystem::last_write_time(source).time_since_epoch().count();
+        const std::filesystem::path cache =
+            std::filesystem::temp_directory_path() /
+            ("morkaline-tdbfdiff-" + std::to_string(std::filesystem::file_size(source)) + "-" +
+             std::to_string(stamp));
+        const std::string peer = (cache / "tdbfdiff").string();
+        if (std::filesystem::exists(peer))
+            return peer;
+        const std::filesystem::path work = cache.string() + ".part" + std::to_string(::getpid());
+        std::filesystem::create_directories(work);
+        const std::string build = "fpc -O1 -FE" + work.string() + " -FU" + work.string() +
+                                  " -otdbfdiff " + source.string() + " >" +
+                                  (work / "fpc.log").string() + " 2>&1";
+        if (std::system(build.c_str()) != 0) {
+            why = "the TDbf peer does not build (is fp-units-db installed?); see " +
+                  (work / "fpc.log").string();
+            return {};
+        }
+        std::error_code ec;
+        std::filesystem::rename(work, cache, ec); // another run may have won the race
+        std::filesystem::remove_all(work, ec);
+        return peer;
+    }
+
+    void Make() {
+        if (!FWhy.empty())
+            return;
+        FFolder = std::make_shared<pxtest::TTempDir>();
+        const std::string make = FPeer + " make " + FFolder->Path().string() + " 2>/dev/null";
+        if (std::system(make.c_str()) == 0)
+            for (const auto& e : std::filesystem::directory_iterator(FFolder->Path()))
+                if (e.path().extension() == ".DBF" || e.path().extension() == ".dbf")
+                    FTables.push_back(e.path().filename().string());
+        std::sort(FTables.begin(), FTables.end());
+        if (FTables.empty())
+            FWhy = "the peer made no tables: " + make;
     }
 
     std::string FPeer;
     std::string FWhy;
+    std::shared_ptr<pxtest::TTempDir> FFolder;
+    std::vector<std::string> FTables;
 };
 
 } // namespace dbfdiff

@@ -102,6 +102,11 @@ begin
     D := T.DbfFieldDefs.Items[i];
     WriteLn('FIELD ', D.FieldName, #9, D.NativeFieldType, #9, D.Size, #9, D.Precision);
   end;
+  // Single indexes open only when asked for: those named after the table.
+  T.GetAllIndexFiles(Tags);
+  for Tag in Tags do
+    if Pos(UpperCase(ChangeFileExt(T.TableName, '')), UpperCase(Tag)) = 1 then
+      T.OpenIndexFile(Tag);
   T.GetIndexNames(Tags);
   T.IndexName := '';
   T.First;
@@ -116,7 +121,7 @@ begin
   for Tag in Tags do
   begin
     T.IndexName := Tag;
-    Line := 'ORDER ' + Tag;
+    Line := 'ORDER ' + ExtractFileName(Tag);
     T.First;
     while not T.EOF do
     begin
@@ -258,6 +263,12 @@ begin
     Tag(T, 'BYWHEN', 'DTOS(WHEN)', []);
     Tag(T, 'BYSHORT', 'SHORT', [ixUnique]);
     Tag(T, 'BYEXPR', 'UPPER(SHORT)+STR(N1)', []);
+  end
+  else
+  begin
+    Tag(T, ChangeFileExt(Name, 'A.NDX'), 'SHORT', []);
+    Tag(T, ChangeFileExt(Name, 'B.NDX'), 'N10_4', []);
+    Tag(T, ChangeFileExt(Name, 'C.NDX'), 'DTOS(WHEN)', []);
   end;
   Finish(T);
 end;
@@ -280,7 +291,9 @@ begin
   T := Build(Name, 7, 0);
   AddRow(T, [Null, 2147483647, 1.7976931348623157e308, EncodeDate(2026, 12, 22) +
     EncodeTime(23, 59, 59, 999), 'max', #0#1#2#255#26#26'x', 'ole'#0, 'note', 1234567890.12345]);
-  AddRow(T, [Null, -2147483647, -1.7976931348623157e308, EncodeDate(1, 1, 1), 'min',
+  // TDbf reads a stamp whose low four bytes are zero as empty, so no whole day.
+  AddRow(T, [Null, -2147483647, -1.7976931348623157e308, EncodeDate(1, 1, 1) +
+    EncodeTime(0, 0, 0, 1), 'min',
     Null, Null, Null, -0.00001]);
   AddRow(T, [Null, -1, 4.9406564584124654e-324, EncodeDate(1899, 12, 30) +
     EncodeTime(12, 0, 0, 0), 'tiny', StringOfChar(#26, 600), Null, Memo(512), 0]);
@@ -328,6 +341,35 @@ begin
   Finish(T);
 end;
 
+// Enough keys for index trees of several levels.
+procedure Many(const Name: string; Level: Integer);
+var
+  T: TDbf;
+  i: Integer;
+begin
+  StartDefs;
+  Def('CODE', 'C', 24, 0);
+  Def('NUM', 'N', 9, 2);
+  T := Build(Name, Level, 0);
+  for i := 1 to 3000 do
+    AddRow(T, [Format('k%.5d-%s', [(i * 7919) mod 3001, StringOfChar('p', i mod 7)]),
+      ((i * 104729) mod 5003) / 4 - 600]);
+  for i := 1 to 300 do
+    DeleteRecord(T, i * 10 - 3);
+  if Level = 3 then
+  begin
+    Tag(T, ChangeFileExt(Name, 'A.NDX'), 'CODE', []);
+    Tag(T, ChangeFileExt(Name, 'B.NDX'), 'NUM', []);
+  end
+  else
+  begin
+    Tag(T, 'BYCODE', 'CODE', []);
+    Tag(T, 'BYNUM', 'NUM', [ixDescending]);
+    Tag(T, 'UNUM', 'NUM', [ixUnique]);
+  end;
+  Finish(T);
+end;
+
 // Every record deleted.
 procedure AllDeleted(const Name: string);
 var
@@ -359,10 +401,17 @@ begin
     CodePage('CP850.DBF', 4, $02, 'Caf'#$82' '#$9B);
     CodePage('CP1251.DBF', 4, $C9, #$CF#$F0#$E8#$E2#$E5#$F2);
     CodePage('CP852.DBF', 4, $64, #$A5#$86#$88);
+    CodePage('L7CP866.DBF', 7, $26, #$8F#$E0#$A8#$A2#$A5#$E2);
+    CodePage('L7CP1251.DBF', 7, $C9, #$CF#$F0#$E8#$E2#$E5#$F2);
+    CodePage('L7CP852.DBF', 7, $64, #$A5#$86#$88);
+    CodePage('L7CP1250.DBF', 7, $C8, #$B9#$E6#$B3);
     Empty('EMPTY3.DBF', 3);
     Empty('EMPTY4.DBF', 4);
     Empty('EMPTY7.DBF', 7);
     AllDeleted('ALLDEL.DBF');
+    Many('MANY3.DBF', 3);
+    Many('MANY4.DBF', 4);
+    Many('MANY7.DBF', 7);
   end
   else if (ParamCount = 2) and (ParamStr(1) = 'dump') then
     Dump(ParamStr(2))

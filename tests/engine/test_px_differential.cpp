@@ -81,6 +81,16 @@ std::string Utf8Of(const std::string& bytes, const char* codePage) {
     return out;
 }
 
+std::string Hex(const std::string& bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char b : bytes) {
+        s += Digits[b >> 4];
+        s += Digits[b & 15];
+    }
+    return s;
+}
+
 struct TCodePageCase {
     int Number;
     const char* Iconv;
@@ -154,20 +164,23 @@ TCell MakeCell(TRandom& rnd, const TColumn& c, const std::vector<char>& text, in
         break;
     }
     case pxfShort:
-        v.Int = static_cast<std::int64_t>(Pick(rnd, {-32767, 32767, 0, 1, -1}, rnd.Between(-32767, 32767)));
+        v.Int = static_cast<std::int64_t>(
+            Pick(rnd, {-32767, 32767, 0, 1, -1}, rnd.Between(-32767, 32767)));
         v.Text = std::to_string(v.Int);
         break;
     case pxfLong:
     case pxfAutoInc:
         v.Int = keyValue ? keyValue
-                         : static_cast<std::int64_t>(Pick(rnd, {-2147483647.0, 2147483647.0, 0, -1},
-                                                          static_cast<double>(static_cast<std::int32_t>(rnd.Next()))));
+                         : static_cast<std::int64_t>(
+                               Pick(rnd, {-2147483647.0, 2147483647.0, 0, -1},
+                                    static_cast<double>(static_cast<std::int32_t>(rnd.Next()))));
         if (v.Int == std::numeric_limits<std::int32_t>::min())
             v.Int = 7;
         v.Text = std::to_string(v.Int);
         break;
     case pxfDate:
-        v.Int = static_cast<std::int64_t>(Pick(rnd, {1, DayMax, 719163, 730120}, rnd.Between(1, DayMax)));
+        v.Int = static_cast<std::int64_t>(
+            Pick(rnd, {1, DayMax, 719163, 730120}, rnd.Between(1, DayMax)));
         v.Text = DateText(static_cast<int>(v.Int));
         break;
     case pxfTime:
@@ -188,10 +201,12 @@ TCell MakeCell(TRandom& rnd, const TColumn& c, const std::vector<char>& text, in
         const double dmin = std::numeric_limits<double>::min();
         const double denorm = std::numeric_limits<double>::denorm_min();
         const double inf = std::numeric_limits<double>::infinity();
-        v.Float = Pick(rnd, {0.0, -0.0, dmax, -dmax, dmin, -dmin, denorm, -denorm, 1e-300, 0.1,
-                             -123456789.125, 1e15, inf, -inf},
-                       std::ldexp(static_cast<double>(static_cast<std::int64_t>(rnd.Next())) / 9.2e18,
-                                  rnd.Between(-60, 60)));
+        v.Float =
+            Pick(rnd,
+                 {0.0, -0.0, dmax, -dmax, dmin, -dmin, denorm, -denorm, 1e-300, 0.1, -123456789.125,
+                  1e15, inf, -inf},
+                 std::ldexp(static_cast<double>(static_cast<std::int64_t>(rnd.Next())) / 9.2e18,
+                            rnd.Between(-60, 60)));
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.15g", v.Float);
         v.Text = buf;
@@ -204,19 +219,30 @@ TCell MakeCell(TRandom& rnd, const TColumn& c, const std::vector<char>& text, in
     case pxfBCD:
         v.Raw = BcdCase(rnd, c.Decimals, v.Text);
         break;
-    case pxfBytes: {
-        static constexpr char Hex[] = "0123456789abcdef";
+    case pxfBytes:
         for (int i = 0; i < c.Length; ++i) {
             // A leading zero byte is a value, not NULL, as long as some byte is not 0.
-            const auto b = static_cast<unsigned char>(i == 0 && rnd.Below(3) == 0 ? 0 : rnd.Next());
-            v.Raw += static_cast<char>(b);
-            v.Text += Hex[b >> 4];
-            v.Text += Hex[b & 15];
+            v.Raw += static_cast<char>(i == 0 && rnd.Below(3) == 0 ? 0 : rnd.Next());
         }
-        if (v.Raw.find_first_not_of('\0') == std::string::npos) {
+        if (v.Raw.find_first_not_of('\0') == std::string::npos)
             v.Raw.back() = '\x01';
-            v.Text.back() = '1';
-        }
+        v.Text = Hex(v.Raw);
+        break;
+    case pxfMemoBLOb:
+    case pxfBLOb: {
+        // In the leader, just over it, sub-allocated, and in a block of its own.
+        const int leader = c.Length - 10;
+        const int k = rnd.Below(4);
+        const int len = k == 0   ? std::max(leader, 1)
+                        : k == 1 ? leader + 1
+                        : k == 2 ? rnd.Between(1, 2048)
+                                 : rnd.Between(2049, 9000);
+        for (int i = 0; i < len; ++i)
+            v.Raw += c.Type == pxfBLOb
+                         ? static_cast<char>(rnd.Next())
+                         : text[static_cast<std::size_t>(rnd.Below(static_cast<int>(text.size())))];
+        if (c.Type == pxfBLOb)
+            v.Text = Hex(v.Raw);
         break;
     }
     default:
@@ -284,6 +310,12 @@ void Put(pxdoc_t* doc, char* record, const TColumn& c, const TCell& v) {
     case pxfBytes:
         std::memcpy(at, v.Raw.data(), v.Raw.size());
         break;
+    case pxfMemoBLOb:
+    case pxfBLOb:
+        std::memset(at, 0, static_cast<std::size_t>(c.Length));
+        PX_put_data_blob(doc, at, c.Length, const_cast<char*>(v.Raw.data()),
+                         static_cast<int>(v.Raw.size()));
+        break;
     default: // the 4-byte integer kinds
         PX_put_data_long(doc, at, 4, static_cast<int>(v.Int));
         break;
@@ -293,6 +325,8 @@ void Put(pxdoc_t* doc, char* record, const TColumn& c, const TCell& v) {
 struct TTableSpec {
     std::vector<TColumn> Columns;
     bool Keyed = false;
+    bool Encrypted = false;
+    bool Blobs = false;
     int BlockCode = 2;
     int Records = 0;
     TCodePageCase CodePage = CodePages[0];
@@ -303,17 +337,24 @@ TTableSpec MakeSpec(TRandom& rnd, int n) {
     TTableSpec t;
     t.CodePage = CodePages[static_cast<std::size_t>(n) % std::size(CodePages)];
     t.Keyed = rnd.Below(3) == 0;
-    const char types[] = {pxfAlpha,   pxfShort, pxfLong,    pxfAutoInc, pxfDate, pxfTime, pxfTimestamp,
-                          pxfNumber, pxfCurrency, pxfLogical, pxfBCD,     pxfBytes};
-    const int count = rnd.Between(1, 12);
+    t.Encrypted = n % 5 == 3;
+    const char types[] = {pxfAlpha,     pxfShort,  pxfLong,     pxfAutoInc, pxfDate, pxfTime,
+                          pxfTimestamp, pxfNumber, pxfCurrency, pxfLogical, pxfBCD,  pxfBytes};
+    // Every tenth table is wide enough for a header over one 2 KiB unit.
+    const int count = n % 10 == 9 ? rnd.Between(120, 200) : rnd.Between(1, 12);
+    const std::vector<char> text = TextBytes(t.CodePage.Iconv);
     if (t.Keyed)
         t.Columns.push_back({"ID", pxfLong, 4});
     for (int i = 0; i < count; ++i) {
         TColumn c;
         // Every type in the first tables, then a random mix.
-        c.Type = n < 2 ? types[static_cast<std::size_t>(i + n * 6) % std::size(types)]
-                       : types[static_cast<std::size_t>(rnd.Below(static_cast<int>(std::size(types))))];
+        c.Type =
+            n < 2 ? types[static_cast<std::size_t>(i + n * 6) % std::size(types)]
+                  : types[static_cast<std::size_t>(rnd.Below(static_cast<int>(std::size(types))))];
+        // Unique names up to the 25 characters allowed, some in the code page's own letters.
         c.Name = "F" + std::to_string(i) + static_cast<char>('A' + rnd.Below(26));
+        while (rnd.Below(3) == 0 && c.Name.size() < 25)
+            c.Name += text[static_cast<std::size_t>(rnd.Below(static_cast<int>(text.size())))];
         switch (c.Type) {
         case pxfAlpha:
             c.Length = rnd.Below(4) == 0 ? 255 : rnd.Between(1, 40);
@@ -342,6 +383,13 @@ TTableSpec MakeSpec(TRandom& rnd, int n) {
         }
         t.Columns.push_back(c);
     }
+    // pxlib's blob file next to some tables (not the encrypted ones: its
+    // blob encryption is not the format's).
+    t.Blobs = !t.Encrypted && n % 3 == 1;
+    if (t.Blobs) {
+        t.Columns.push_back({"MEMO", pxfMemoBLOb, 10 + rnd.Between(1, 60)});
+        t.Columns.push_back({"BINARY", pxfBLOb, 10 + rnd.Between(0, 30)});
+    }
     for (auto& c : t.Columns) {
         c.Offset = t.RecordSize;
         t.RecordSize += c.Length;
@@ -351,16 +399,18 @@ TTableSpec MakeSpec(TRandom& rnd, int n) {
         t.BlockCode = Codes[rnd.Below(static_cast<int>(std::size(Codes)))];
     while (t.BlockCode * 1024 - 6 < t.RecordSize);
     const int perBlock = (t.BlockCode * 1024 - 6) / t.RecordSize;
-    const int shapes[] = {0, 1, perBlock, perBlock + 1, 2 * perBlock, 3 * perBlock + 1,
-                          rnd.Between(2, 300)};
+    const int shapes[] = {
+        0, 1, perBlock, perBlock + 1, 2 * perBlock, 3 * perBlock + 1, rnd.Between(2, 300)};
     t.Records = std::min(shapes[n % 7], 400);
     return t;
 }
 
 // Writes the table and returns the cells it holds.
-std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableSpec& t, const std::string& path) {
+std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableSpec& t,
+                                           const std::string& path) {
     pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * t.Columns.size(), "f"));
+    auto* fields =
+        static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * t.Columns.size(), "f"));
     for (std::size_t i = 0; i < t.Columns.size(); ++i) {
         const auto& c = t.Columns[i];
         fields[i].px_fname = static_cast<char*>(doc->malloc(doc, c.Name.size() + 1, "n"));
@@ -370,9 +420,17 @@ std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableSpec& t, co
         fields[i].px_fdc = c.Decimals;
     }
     const int type = t.Keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-    EXPECT_GE(PX_create_file(doc, fields, static_cast<int>(t.Columns.size()), path.c_str(), type), 0);
+    EXPECT_GE(PX_create_file(doc, fields, static_cast<int>(t.Columns.size()), path.c_str(), type),
+              0);
     if (t.Keyed)
         PX_set_value(doc, "numprimkeys", 1);
+    if (t.Encrypted) {
+        EXPECT_EQ(PX_set_parameter(doc, "password", "Geheim7"), 0);
+    }
+    if (t.Blobs) {
+        const std::string mb = path.substr(0, path.size() - 3) + ".MB";
+        EXPECT_EQ(PX_set_blob_file(doc, mb.c_str()), 0);
+    }
     doc->px_head->px_maxtablesize = t.BlockCode;
     doc->px_head->px_doscodepage = t.CodePage.Number;
     const std::vector<char> text = TextBytes(t.CodePage.Iconv);
@@ -384,7 +442,7 @@ std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableSpec& t, co
             const bool key = t.Keyed && i == 0;
             row.push_back(MakeCell(rnd, t.Columns[i], text, key ? 1000 + 3 * r : 0));
             TCell& v = row.back();
-            if (!v.Null && t.Columns[i].Type == pxfAlpha)
+            if (!v.Null && (t.Columns[i].Type == pxfAlpha || t.Columns[i].Type == pxfMemoBLOb))
                 v.Text = Utf8Of(v.Raw, t.CodePage.Iconv);
             Put(doc, record.data(), t.Columns[i], v);
         }
@@ -406,11 +464,13 @@ void ExpectCell(const TColumn& c, const TCell& want, const TValue& got) {
     ASSERT_FALSE(got.IsNull());
     switch (c.Type) {
     case pxfAlpha:
+    case pxfMemoBLOb:
         EXPECT_EQ(got.AsText(), want.Text);
         break;
     case pxfNumber:
     case pxfCurrency:
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.AsFloat()), std::bit_cast<std::uint64_t>(want.Float))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.AsFloat()),
+                  std::bit_cast<std::uint64_t>(want.Float))
             << got.AsFloat() << " vs " << want.Float;
         break;
     case pxfTimestamp:
@@ -427,6 +487,7 @@ void ExpectCell(const TColumn& c, const TCell& want, const TValue& got) {
         break;
     case pxfBCD:
     case pxfBytes:
+    case pxfBLOb:
         break; // by their text below
     default:
         EXPECT_EQ(got.AsInt(), want.Int);
@@ -452,7 +513,10 @@ void ExpectPeer(pxdoc_t* doc, const TColumn& c, char* record, const TValue& ours
     case pxfTime: {
         long v = 0;
         ASSERT_GT(PX_get_data_long(doc, at, 4, &v), 0);
-        EXPECT_EQ(c.Type == pxfDate ? ours.AsDate() : c.Type == pxfTime ? ours.AsTime() : ours.AsInt(), v);
+        EXPECT_EQ(c.Type == pxfDate   ? ours.AsDate()
+                  : c.Type == pxfTime ? ours.AsTime()
+                                      : ours.AsInt(),
+                  v);
         break;
     }
     case pxfNumber:
@@ -460,7 +524,8 @@ void ExpectPeer(pxdoc_t* doc, const TColumn& c, char* record, const TValue& ours
     case pxfTimestamp: {
         double v = 0;
         ASSERT_GT(PX_get_data_double(doc, at, 8, &v), 0);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(c.Type == pxfTimestamp ? ours.AsTimestamp() : ours.AsFloat()),
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c.Type == pxfTimestamp ? ours.AsTimestamp()
+                                                                      : ours.AsFloat()),
                   std::bit_cast<std::uint64_t>(v));
         break;
     }
@@ -477,18 +542,34 @@ void ExpectPeer(pxdoc_t* doc, const TColumn& c, char* record, const TValue& ours
 
 char LetterOf(char type) {
     switch (type) {
-    case pxfAlpha: return 'A';
-    case pxfShort: return 'S';
-    case pxfLong: return 'I';
-    case pxfAutoInc: return '+';
-    case pxfDate: return 'D';
-    case pxfTime: return 'T';
-    case pxfTimestamp: return '@';
-    case pxfNumber: return 'N';
-    case pxfCurrency: return '$';
-    case pxfLogical: return 'L';
-    case pxfBCD: return '#';
-    default: return 'Y';
+    case pxfAlpha:
+        return 'A';
+    case pxfShort:
+        return 'S';
+    case pxfLong:
+        return 'I';
+    case pxfAutoInc:
+        return '+';
+    case pxfDate:
+        return 'D';
+    case pxfTime:
+        return 'T';
+    case pxfTimestamp:
+        return '@';
+    case pxfNumber:
+        return 'N';
+    case pxfCurrency:
+        return '$';
+    case pxfLogical:
+        return 'L';
+    case pxfBCD:
+        return '#';
+    case pxfMemoBLOb:
+        return 'M';
+    case pxfBLOb:
+        return 'B';
+    default:
+        return 'Y';
     }
 }
 
@@ -504,7 +585,7 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
         const std::string path = dir / ("GEN" + std::to_string(n) + ".DB");
         SCOPED_TRACE(path + " block " + std::to_string(spec.BlockCode) + "K, " +
                      std::to_string(spec.Records) + " records, cp " +
-                     std::to_string(spec.CodePage.Number));
+                     std::to_string(spec.CodePage.Number) + (spec.Encrypted ? ", encrypted" : ""));
         const auto rows = WriteTable(rnd, spec, path);
 
         auto table = TPxTable::Open(path);
@@ -514,11 +595,12 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
         }
         EXPECT_EQ(table->Header().RecordSize, spec.RecordSize);
         EXPECT_EQ(table->Header().CodePage, spec.CodePage.Number);
+        EXPECT_EQ(table->Protected(), spec.Encrypted);
         ASSERT_EQ(table->Fields().size(), spec.Columns.size());
         for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
             const auto& f = table->Fields()[i];
             const auto& c = spec.Columns[i];
-            EXPECT_EQ(f.Name, c.Name);
+            EXPECT_EQ(f.Name, Utf8Of(c.Name, spec.CodePage.Iconv));
             EXPECT_EQ(f.TypeCode, static_cast<std::uint8_t>(c.Type));
             EXPECT_EQ(f.Letter, LetterOf(c.Type));
             EXPECT_EQ(f.Size, c.Length);
@@ -544,7 +626,8 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
             EXPECT_EQ(viaCursor, mine);
             ASSERT_NE(PX_get_record(peer, r, record.data()), nullptr);
             for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
-                ExpectCell(spec.Columns[i], rows[static_cast<std::size_t>(r)][i], mine[i]);
+                const TValue read = cursor->ReadBlob(viaCursor[i]); // the value itself if no blob
+                ExpectCell(spec.Columns[i], rows[static_cast<std::size_t>(r)][i], read);
                 if (!mine[i].IsNull()) {
                     ExpectPeer(peer, spec.Columns[i], record.data(), mine[i]);
                     ++nonNull;

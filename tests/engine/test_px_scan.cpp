@@ -190,6 +190,50 @@ TEST(PxScan, ChainsOutOfFileOrderAndCyclesInsideARun) {
     }
 }
 
+TEST(PxScan, ADamagedBlockFailsEveryTimeAndSparesTheOthers) {
+    PXTEST_NEED_FIXTURES();
+    pxtest::TTempDir dir;
+    const std::string copy = dir / "AREACODE.DB";
+    std::filesystem::copy_file(pxtest::Fixture("leonhad-paradoxdriver/areas/AREACODE.DB"), copy);
+    std::vector<std::uint16_t> chain;
+    std::uint32_t headerSize = 0, blockSize = 0;
+    {
+        const auto table = TPxTable::Open(copy);
+        chain = ChainOf(*table);
+        headerSize = table->Header().HeaderSize;
+        blockSize = table->Header().BlockSize;
+    }
+    ASSERT_GE(chain.size(), 4u);
+    // The fourth block's records end at an offset no record can end at.
+    std::vector<std::byte> bytes = pxtest::ReadBytes(copy);
+    pxtest::PutU16(bytes, headerSize + (chain[3] - 1u) * std::size_t{blockSize} + 4, 1);
+    pxtest::WriteBytes(copy, bytes);
+
+    auto cursor = TPxCursor::Open(copy, dbiREADONLY, dbiOPENSHARED);
+    std::vector<TValue> first, values;
+    cursor->ReadRecord(0, first);
+    UINT32 bad = 0;
+    try {
+        for (; bad < cursor->RecordCount(); ++bad)
+            cursor->ReadRecord(bad, values);
+        FAIL() << "the damaged block was read";
+    } catch (const TEngineError& e) {
+        EXPECT_EQ(e.Code(), DBIERR_CORRUPT);
+    }
+    ASSERT_GT(bad, 0u);
+    for (int again = 0; again < 2; ++again)
+        EXPECT_THROW(cursor->ReadFields(bad, TFieldMask(values.size(), true), values),
+                     TEngineError);
+    // Record 0 and the next are read from the start of the chain again; a
+    // jump needs the block index, which the damage spoils too: a clean
+    // failure, never the records of a block read before.
+    cursor->ReadRecord(0, values);
+    EXPECT_EQ(values, first);
+    EXPECT_NO_THROW(cursor->ReadRecord(1, values));
+    ASSERT_GT(bad, 3u);
+    EXPECT_THROW(cursor->ReadRecord(bad - 1, values), TEngineError);
+}
+
 TEST(PxScan, ReadFieldsDecodesTheMaskedFieldsAlone) {
     PXTEST_NEED_FIXTURES();
     // Every type in one table, then a table read in a secondary order.

@@ -1,6 +1,7 @@
 #include "engine/EngineError.h"
 #include "engine/paradox/PxCreate.h"
 #include "engine/paradox/PxIndex.h"
+#include "engine/paradox/PxIndexReader.h"
 #include "engine/paradox/PxRules.h"
 #include "engine/paradox/PxRulesPicture.h"
 #include "engine/paradox/PxRulesPost.h"
@@ -322,13 +323,14 @@ TEST(PxRules, RestrictAndCascadeOnPost) {
 
 // Random inserts, updates and deletes on both tables of the pair, checked
 // against a model of what the rules allow; no dependent is ever left
-// without its master, under either rule.
+// without its master, under either rule. The foreign key's index is kept
+// through it all.
 TEST(PxRules, RandomChangesNeverOrphanADependent) {
     for (TPxRiRule rule : {TPxRiRule::Restrict, TPxRiRule::Cascade}) {
         const bool cascade = rule == TPxRiRule::Cascade;
         SCOPED_TRACE(cascade ? "cascade" : "restrict");
         pxtest::TTempDir dir;
-        const TPair p = MakePair(dir, rule);
+        const TPair p = MakePair(dir, rule, true);
         const TPxRules mr = TPxRules::ForTable(p.Master), dr = TPxRules::ForTable(p.Detail);
         auto m = TPxWriter::Open(p.Master);
         auto d = TPxWriter::Open(p.Detail);
@@ -423,6 +425,12 @@ TEST(PxRules, RandomChangesNeverOrphanADependent) {
         if (cascade) {
             EXPECT_GT(carried, 0);
         }
+        m.reset();
+        d.reset();
+        auto table = TPxTable::Open(p.Detail);
+        const TPxIndexSet set = LoadIndexes(*table);
+        ASSERT_NE(set.ForFields({2}), nullptr);
+        EXPECT_TRUE(TPxIndexReader(*table, *set.ForFields({2})).OrderFromIndexFile());
     }
 }
 

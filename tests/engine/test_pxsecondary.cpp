@@ -309,14 +309,7 @@ TEST(PxSecondary, WriterKeepsTheIndexes) {
     TPxIndexInfo born = Index(TPxIndexKind::Composite, {4}, "Born");
     born.Unique = true;
     CreateSecondaryIndex(path, born);
-    std::unique_ptr<TPxWriter> w;
-    try {
-        w = TPxWriter::Open(path);
-    } catch (const TEngineError& e) {
-        if (e.Code() == DBIERR_NOTSUPPORTED)
-            GTEST_SKIP() << "the table writer does not keep secondary indexes yet: " << e.what();
-        throw;
-    }
+    auto w = TPxWriter::Open(path);
     w->SetSync(false);
     std::mt19937 rng(5);
     for (int step = 0; step < 60; ++step) {

@@ -1,4 +1,5 @@
 #include "tools/morkaline-db/Commands.h"
+#include "tools/morkaline-db/CopyCommand.h"
 #include "tools/morkaline-db/SqlCommand.h"
 
 namespace morkalinedb {
@@ -8,7 +9,8 @@ namespace {
 constexpr const char* Usage = "usage: morkaline-db info [--json] TABLE...\n"
                               "       morkaline-db dump TABLE\n"
                               "       morkaline-db sql [--dir DIR] \"SELECT ...\"\n"
-                              "       morkaline-db status [--json]\n";
+                              "       morkaline-db status [--json]\n"
+                              "       morkaline-db copy SRC DST\n";
 
 } // namespace
 
@@ -27,6 +29,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunSqlCommand(rest, out, err);
     if (command == "status")
         return RunStatusCommand(rest, out, err);
+    if (command == "copy")
+        return RunCopyCommand(rest, out, err);
     if (command == "--help" || command == "-h" || command == "help") {
         out << Usage;
         return ExitOk;
