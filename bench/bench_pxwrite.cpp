@@ -2,11 +2,14 @@
 // keyed table (in one transaction, and each in a transaction of its own),
 // 10,000 of them updated one by one; and the same 100,000 records appended
 // to an unkeyed table by the engine and by Debian's pxlib writer, whose rate
-// is the peer figure. Every transaction of the engine is journalled; the
+// is the peer figure. The keyed cases run again with a maintained secondary
+// index on NAME, which every commit keeps. Every transaction of the engine is journalled; the
 // disk syncs are off in all runs (pxlib makes none).
 #include "BenchRatios.h"
 #include "engine/Value.h"
 #include "engine/paradox/PxCreate.h"
+#include "engine/paradox/PxIndex.h"
+#include "engine/paradox/PxSecondaryWriter.h"
 #include "engine/paradox/PxWriter.h"
 
 #include <algorithm>
@@ -38,9 +41,9 @@ std::filesystem::path Folder() {
     return folder;
 }
 
-std::string FreshTable(const std::string& name, bool keyed) {
+std::string FreshTable(const std::string& name, bool keyed, bool indexed = false) {
     std::filesystem::create_directories(Folder());
-    for (const char* ext : {".DB", ".PX", ".DB-journal"})
+    for (const char* ext : {".DB", ".PX", ".DB-journal", ".X02", ".Y02"})
         std::filesystem::remove(Folder() / (name + ext));
     TPxTableSpec spec;
     spec.Level = 70;
@@ -49,6 +52,13 @@ std::string FreshTable(const std::string& name, bool keyed) {
         {"ID", 'I', 0}, {"NAME", 'A', 20}, {"AMOUNT", 'N', 0}, {"QTY", 'S', 0}, {"DAY", 'D', 0}};
     const std::string path = (Folder() / (name + ".DB")).string();
     CreatePxTable(path, spec);
+    if (indexed) {
+        TPxIndexInfo index;
+        index.Kind = TPxIndexKind::Single;
+        index.Fields = {2};
+        index.Maintained = true;
+        CreateSecondaryIndex(path, index);
+    }
     return path;
 }
 
@@ -65,10 +75,10 @@ std::vector<int> Shuffled() {
     return ids;
 }
 
-void InsertKeyed(benchmark::State& state, bool batched) {
+void InsertKeyed(benchmark::State& state, bool batched, bool indexed) {
     const auto ids = Shuffled();
     for (auto _ : state) {
-        const std::string path = FreshTable("KEYED", true);
+        const std::string path = FreshTable("KEYED", true, indexed);
         auto w = TPxWriter::Open(path);
         w->SetSync(false);
         if (batched)
@@ -84,9 +94,10 @@ void InsertKeyed(benchmark::State& state, bool batched) {
         benchmark::Counter(static_cast<double>(Records), benchmark::Counter::kIsRate);
 }
 
-void UpdateKeyed(benchmark::State& state) {
+// The updates change NAME, so that with the index their entries move.
+void UpdateKeyed(benchmark::State& state, bool indexed) {
     const auto ids = Shuffled();
-    const std::string path = FreshTable("UPDATED", true);
+    const std::string path = FreshTable("UPDATED", true, indexed);
     {
         auto w = TPxWriter::Open(path);
         w->SetSync(false);
@@ -100,7 +111,7 @@ void UpdateKeyed(benchmark::State& state) {
         w->SetSync(false);
         for (int i = 0; i < Updates; ++i) {
             auto row = Row(ids[static_cast<std::size_t>(i)]);
-            row[1] = TValue::Text("updated");
+            row[1] = TValue::Text("updated " + std::to_string(Records - row[0].AsInt()));
             w->Modify(*w->FindKey({row[0]}), row);
         }
     }
@@ -177,13 +188,19 @@ double Ratio(double a, double b) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("write/insert_keyed_one_transaction", InsertKeyed, true)
+    benchmark::RegisterBenchmark("write/insert_keyed_one_transaction", InsertKeyed, true, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark("write/insert_keyed_each_committed", InsertKeyed, false)
+    benchmark::RegisterBenchmark("write/insert_keyed_each_committed", InsertKeyed, false, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark("write/update_keyed_each_committed", UpdateKeyed)
+    benchmark::RegisterBenchmark("write/update_keyed_each_committed", UpdateKeyed, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("write/insert_indexed_each_committed", InsertKeyed, false, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("write/update_indexed_each_committed", UpdateKeyed, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("write/append_unkeyed_each_committed", AppendUnkeyed)
@@ -205,11 +222,14 @@ int main(int argc, char** argv) {
     const double keyed = reporter.Seconds("write/insert_keyed_one_transaction/iterations:1");
     const double each = reporter.Seconds("write/insert_keyed_each_committed/iterations:1");
     const double plain = reporter.Seconds("write/append_unkeyed_each_committed/iterations:1");
+    const double indexed = reporter.Seconds("write/insert_indexed_each_committed/iterations:1");
     if (pxlib > 0) {
         std::printf("\ninsert rate / pxlib's unkeyed rate (target: at least 0.5)\n");
         std::printf("  keyed, one transaction     = %.2f\n", Ratio(pxlib, keyed));
         std::printf("  keyed, each committed      = %.2f\n", Ratio(pxlib, each));
         std::printf("  unkeyed, each committed    = %.2f\n", Ratio(pxlib, plain));
+        std::printf("  keyed + secondary index,\n");
+        std::printf("    each committed           = %.2f\n", Ratio(pxlib, indexed));
     }
     return 0;
 }

@@ -196,12 +196,12 @@ std::size_t TTable::InternalPost(bool inserting, std::size_t position,
                                  const std::vector<TValue>& values) {
     if (FReadOnly)
         DatabaseError("Cannot modify a read-only dataset");
-    if (inserting) {
+    if (inserting)
         FCursor->InsertRecord(values);
-        return position;
-    }
-    FCursor->ModifyRecord(static_cast<UINT32>(position), values);
-    return position;
+    else
+        FCursor->ModifyRecord(static_cast<UINT32>(position), values);
+    // A key moves the record: the dataset stays on it where the driver can say.
+    return FCursor->PostedPosition().value_or(position);
 }
 
 void TTable::InternalDelete(std::size_t position) {

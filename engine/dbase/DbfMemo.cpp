@@ -35,9 +35,9 @@ TDbtFile::TDbtFile(TFile file, TDbtLayout layout) : FFile(std::move(file)), FLay
     FLoneMark = FLayout == TDbtLayout::Three && EndsWithLoneMark();
 }
 
-// Some writers end each memo with a single 0x1A and pad the block with zeros.
+// Some writers end each memo with a single 0x1A (and pad the block with zeros).
 // The last memo of the file tells them apart from those that write two marks
-// (and whose memos, images among them, may hold a lone 0x1A and zeros).
+// (whose memos, images among them, may hold a lone 0x1A).
 bool TDbtFile::EndsWithLoneMark() const {
     const std::uint64_t size = FFile.Size();
     if (size <= ThreeBlock)
@@ -81,16 +81,19 @@ TDbtExtent TDbtFile::Locate(std::uint32_t block) const {
 
 TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
     // Ended by two marks (a single 0x1A may be part of the data, as in
-    // images), or in files that end memos so, by one mark and a zero.
+    // images), or by the first mark in files whose writer ends memos so.
     std::array<std::byte, 4096> chunk{};
     std::uint64_t at = start;
     bool afterMark = false;
     while (at < FFile.Size()) {
         const std::size_t n = FFile.ReadSome(at, chunk);
         for (std::size_t i = 0; i < n; ++i) {
-            if (afterMark && (chunk[i] == EndMark || (FLoneMark && chunk[i] == std::byte{0})))
+            const bool mark = chunk[i] == EndMark;
+            if (mark && FLoneMark)
+                return {start, static_cast<std::uint32_t>(at + i - start)};
+            if (mark && afterMark)
                 return {start, static_cast<std::uint32_t>(at + i - 1 - start)};
-            afterMark = chunk[i] == EndMark;
+            afterMark = mark;
         }
         if (n == 0)
             break;
@@ -98,9 +101,9 @@ TDbtExtent TDbtFile::LocateTerminated(std::uint64_t start) const {
         if (at - start > 0xFFFFFFFFull)
             break;
     }
-    // No end mark: the memo runs to the end of the file, less a last lone mark.
-    const std::uint64_t end = FLoneMark && afterMark && at == FFile.Size() ? at - 1 : FFile.Size();
-    return {start, static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, 0xFFFFFFFFull))};
+    // No end mark: the memo runs to the end of the file.
+    return {start, static_cast<std::uint32_t>(
+                       std::min<std::uint64_t>(FFile.Size() - start, 0xFFFFFFFFull))};
 }
 
 std::vector<std::byte> TDbtFile::Read(std::uint32_t block) const {

@@ -46,7 +46,7 @@ private:
     TDbtLayout FLayout;
     std::uint32_t FBlockSize = 512;
     std::uint32_t FNextFree = 0;
-    bool FLoneMark = false; // memos end at one 0x1A followed by zeros
+    bool FLoneMark = false; // memos end at their first 0x1A
 };
 
 } // namespace engine::dbase

@@ -38,11 +38,13 @@ TPxSecondaryIncremental::TPxSecondaryIncremental(const std::string& xPath,
 TPxSecondaryIncremental::~TPxSecondaryIncremental() = default;
 
 bool TPxSecondaryIncremental::Current() const {
-    const auto& bytes = FFile->FHeaderBytes;
+    // The counts and the change counter, which every commit of a writer moves.
+    const std::span<const std::byte> bytes = std::span(FFile->FHeaderBytes).first(0x58);
     if (FFile->FDb->CommittedSize() == TPxPagedFile::Absent ||
         FFile->FDb->CommittedSize() < bytes.size())
         return false;
-    return FFile->FDb->ReadCommitted(0, bytes.size()) == bytes;
+    const auto disk = FFile->FDb->ReadCommitted(0, bytes.size());
+    return std::equal(bytes.begin(), bytes.end(), disk.begin(), disk.end());
 }
 
 void TPxSecondaryIncremental::Apply(const TPxHeader& table, const TPxIndexInfo& index,
@@ -86,7 +88,8 @@ void TPxSecondaryIncremental::Apply(const TPxHeader& table, const TPxIndexInfo& 
         else
             joined.erase(j);
     }
-    if (removed.empty() && moved.empty() && joined.empty())
+    if (removed.empty() && moved.empty() && joined.empty() &&
+        w.FHeader.NumRecords == table.NumRecords)
         return;
 
     bool found = false;
@@ -134,6 +137,8 @@ void TPxSecondaryIncremental::Apply(const TPxHeader& table, const TPxIndexInfo& 
         }
         w.InsertAt(place, entry);
     }
+    if (w.FHeader.NumRecords != table.NumRecords)
+        OutOfStep(w.FPath, "the index holds another number of records than the table");
     w.WriteHeader();
     w.WriteIndex();
 }

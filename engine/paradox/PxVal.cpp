@@ -6,6 +6,7 @@
 #include "engine/io/File.h"
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxTable.h"
+#include "engine/paradox/PxValLayout.h"
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
@@ -14,16 +15,9 @@ namespace engine::paradox {
 
 namespace {
 
-constexpr std::uint8_t LegacyVersion = 0x01;
+using namespace vallayout;
+
 constexpr std::uint8_t FirstModernVersion = 0x03;
-constexpr std::uint8_t Level7Version = 0x0C;
-constexpr std::size_t HeaderSize = 0x35;
-constexpr std::size_t CheckFixedSize = 28;
-constexpr std::size_t LookupRecordSize = 80;
-constexpr std::size_t ChildRecordSize = 480;
-constexpr std::size_t MasterPartFixedSize = 0xBA;
-constexpr std::size_t DependentEntrySize = 298;
-constexpr std::size_t MaxKeyFields = 16;
 
 [[noreturn]] void Corrupt(const std::string& context, const std::string& what) {
     throw TEngineError(DBIERR_CORRUPT, context + ": " + what);

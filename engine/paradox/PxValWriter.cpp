@@ -4,6 +4,7 @@
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxEncode.h"
 #include "engine/paradox/PxTable.h"
+#include "engine/paradox/PxValLayout.h"
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
@@ -12,16 +13,9 @@ namespace engine::paradox {
 
 namespace {
 
-constexpr std::uint8_t LegacyVersion = 0x01;
+using namespace vallayout;
+
 constexpr std::uint8_t FirstModernTableVersion = 0x05;
-constexpr std::uint8_t Level7Version = 0x0C;
-constexpr std::size_t HeaderSize = 0x35;
-constexpr std::size_t CheckFixedSize = 28;
-constexpr std::size_t LookupRecordSize = 80;
-constexpr std::size_t ChildRecordSize = 480;
-constexpr std::size_t MasterPartFixedSize = 0xBA;
-constexpr std::size_t DependentEntrySize = 298;
-constexpr std::size_t MaxKeyFields = 16;
 constexpr std::size_t MaxChecks = 255;
 constexpr std::size_t MaxPicture = 175;
 // Readers only test stored addresses for zero.

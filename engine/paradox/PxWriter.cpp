@@ -57,6 +57,7 @@ void TPxWriter::Load() {
     FPx.reset();
     FMb.reset();
     FBlobs.reset();
+    FBlockCache.clear();
     {
         TFile file(FPath);
         FHeader = ReadPxHeader(file);
@@ -410,7 +411,9 @@ void TPxWriter::WriteHeader() {
     // Tells other processes of this program that the table changed.
     PutU16(h, hdr::ChangeCounter, static_cast<std::uint16_t>(GetU16(h, hdr::ChangeCounter) + 1));
     FHeader.Raw = h;
-    FDb->Write(0, h);
+    // An index file's header changes only in its fixed part.
+    FDb->Write(0, FTreePath.empty() ? std::span<const std::byte>(h)
+                                    : std::span<const std::byte>(h).first(0x58));
 }
 
 } // namespace engine::paradox

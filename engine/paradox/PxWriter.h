@@ -182,6 +182,9 @@ private:
     std::unordered_map<std::uint16_t, std::pair<std::size_t, std::uint32_t>> FLeafOf;
     std::vector<std::pair<long, std::uint32_t>> FParentOf;
     std::vector<TBlockInfo> FChain;
+    // Decrypted blocks as last read or written: a reload (another process's
+    // change, a rollback) forgets them.
+    mutable std::unordered_map<std::uint16_t, std::vector<std::byte>> FBlockCache;
     std::vector<bool> FCommittedChain; // by block number: in the chain at the last commit
     std::string FTreePath;             // an index file's .Y* when this writer changes an .X*
     std::vector<std::uint16_t> FFree; // the free list, head first

@@ -1,5 +1,6 @@
 #include "engine/EngineError.h"
 #include "engine/paradox/PxCrypt.h"
+#include "engine/paradox/PxLock.h"
 #include "engine/paradox/PxWriter.h"
 #include "engine/paradox/PxWriterBlock.h"
 #include "engine/paradox/PxWriterFile.h"
@@ -10,7 +11,18 @@
 
 namespace engine::paradox {
 
+namespace {
+
+constexpr std::size_t CachedBlocks = 256;
+
+} // namespace
+
 std::vector<std::byte> TPxWriter::ReadBlock(std::uint16_t number) const {
+    // Only under the lock: without it another process may have changed the
+    // block, which the next transaction's reload finds out.
+    const bool cached = !FLock || FLock->Held();
+    if (const auto it = FBlockCache.find(number); cached && it != FBlockCache.end())
+        return it->second;
     std::vector<std::byte> b(FHeader.BlockSize);
     FDb->Read(FHeader.HeaderSize + static_cast<std::uint64_t>(number - 1) * FHeader.BlockSize, b);
     if (const std::uint32_t key = FHeader.EncryptionKey(); key != 0)
@@ -18,10 +30,18 @@ std::vector<std::byte> TPxWriter::ReadBlock(std::uint16_t number) const {
     if (BlockCount(b, FHeader.RecordSize) > Capacity())
         throw TEngineError(DBIERR_CORRUPT, FPath + ": block " + std::to_string(number) +
                                                " claims too many records");
+    if (cached) {
+        if (FBlockCache.size() >= CachedBlocks)
+            FBlockCache.clear();
+        FBlockCache.emplace(number, b);
+    }
     return b;
 }
 
 void TPxWriter::WriteBlock(std::uint16_t number, std::vector<std::byte> block) {
+    if (FBlockCache.size() >= CachedBlocks)
+        FBlockCache.clear();
+    FBlockCache[number] = block;
     if (const std::uint32_t key = FHeader.EncryptionKey(); key != 0)
         TPxCrypt::EncryptBlock(block, key, number);
     FDb->Write(FHeader.HeaderSize + static_cast<std::uint64_t>(number - 1) * FHeader.BlockSize,

@@ -14,13 +14,17 @@ namespace {
 constexpr int kMaxTables = 64;
 constexpr const char* kNoSuchTable = "no such table: ";
 
-int Authorize(void*, int action, const char*, const char*, const char*, const char*) {
+int Authorize(void*, int action, const char*, const char* function, const char*, const char*) {
     if (DeclaringTable())
         return SQLITE_OK;
     switch (action) {
+    case SQLITE_FUNCTION:
+        // fts3_tokenizer hands out and takes code pointers where the
+        // library was built with it.
+        return function && sqlite3_stricmp(function, "fts3_tokenizer") == 0 ? SQLITE_DENY
+                                                                            : SQLITE_OK;
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     default:
@@ -42,6 +46,7 @@ TSqlConnection::TSqlConnection(std::string workingDirectory)
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);

@@ -18,8 +18,10 @@ bool IsDigit(char c) {
 }
 
 // A quoted run from `i` (on the opening quote); a doubled closing quote
-// stands for itself. Returns the offset past the closing quote.
-std::size_t Quoted(std::string_view s, std::size_t i, char close, std::string& text) {
+// stands for itself. Returns the offset past the closing quote; `closed` says
+// whether there was one.
+std::size_t Quoted(std::string_view s, std::size_t i, char close, std::string& text, bool& closed) {
+    closed = true;
     ++i;
     while (i < s.size()) {
         if (s[i] == close) {
@@ -32,6 +34,7 @@ std::size_t Quoted(std::string_view s, std::size_t i, char close, std::string& t
         }
         text += s[i++];
     }
+    closed = false;
     return i;
 }
 
@@ -44,6 +47,7 @@ std::vector<TSqlToken> TokenizeSql(std::string_view s) {
         std::size_t begin = i;
         char c = s[i];
         TSqlToken t{TSqlTokenKind::Symbol, begin, begin, {}};
+        bool closed = true;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n' ||
                                     s[i] == '\f' || s[i] == '\v'))
@@ -58,13 +62,13 @@ std::vector<TSqlToken> TokenizeSql(std::string_view s) {
             i = end == std::string_view::npos ? s.size() : end + 2;
             t.Kind = TSqlTokenKind::Blank;
         } else if (c == '\'') {
-            i = Quoted(s, i, '\'', t.Text);
+            i = Quoted(s, i, '\'', t.Text, closed);
             t.Kind = TSqlTokenKind::String;
         } else if (c == '"' || c == '`') {
-            i = Quoted(s, i, c, t.Text);
+            i = Quoted(s, i, c, t.Text, closed);
             t.Kind = TSqlTokenKind::Identifier;
         } else if (c == '[') {
-            i = Quoted(s, i, ']', t.Text);
+            i = Quoted(s, i, ']', t.Text, closed);
             t.Kind = TSqlTokenKind::Identifier;
         } else if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
             while (i < s.size() && (IsWordChar(s[i]) || s[i] == '.'))
@@ -79,6 +83,10 @@ std::vector<TSqlToken> TokenizeSql(std::string_view s) {
             t.Kind = TSqlTokenKind::Symbol;
         }
         t.End = i;
+        // An unterminated quote names nothing: left as written, SQLite
+        // reports it rather than the translation closing it.
+        if (!closed)
+            t.Kind = TSqlTokenKind::Symbol;
         if (t.Kind == TSqlTokenKind::Word || t.Kind == TSqlTokenKind::Number ||
             t.Kind == TSqlTokenKind::Symbol || t.Kind == TSqlTokenKind::Blank)
             t.Text = std::string(s.substr(begin, i - begin));

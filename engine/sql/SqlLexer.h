@@ -24,7 +24,8 @@ struct TSqlToken {
 
 // Splits SQL text into tokens the way SQLite reads it, closely enough to find
 // the table names of FROM clauses; an unterminated quote or comment runs to
-// the end of the text (SQLite reports it when the statement is prepared).
+// the end of the text, the quote as a Symbol (SQLite reports it when the
+// statement is prepared).
 std::vector<TSqlToken> TokenizeSql(std::string_view sql);
 
 } // namespace engine

@@ -121,14 +121,15 @@ int TCodePage::ForLanguageDriver(std::string_view driverName) {
     // Borland Latin-1 drivers (BLLT1DA0 ...) and Windows drivers (DBWINUS0 ...).
     if (StartsNoCase(driverName, "BLLT1") || StartsNoCase(driverName, "DBWIN"))
         return 1252;
-    // dBASE DOS drivers carry their code page in the name: DB437US0, DB850DE0 ...
+    // dBASE drivers carry their code page in the name: DB437US0, DB850DE0,
+    // and the Windows pages with four digits: DB1251RU0 ...
     if (driverName.size() >= 5 && StartsNoCase(driverName, "DB")) {
         int cp = 0;
-        for (std::size_t i = 2; i < 5; ++i) {
-            if (driverName[i] < '0' || driverName[i] > '9')
-                return 0;
+        std::size_t i = 2;
+        for (; i < driverName.size() && i < 6 && driverName[i] >= '0' && driverName[i] <= '9'; ++i)
             cp = cp * 10 + (driverName[i] - '0');
-        }
+        if (i < 5)
+            return 0;
         return IconvName(cp).empty() ? 0 : cp;
     }
     return 0;

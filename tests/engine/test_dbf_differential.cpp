@@ -16,15 +16,27 @@ using namespace dbfdiff;
 
 namespace {
 
-// Logical type and subtype each native type reads as.
-std::pair<UINT16, UINT16> Expected(char type) {
-    static const std::map<char, std::pair<UINT16, UINT16>> types = {
-        {'C', {fldZSTRING, 0}},        {'N', {fldFLOAT, 0}},
-        {'F', {fldFLOAT, 0}},          {'D', {fldDATE, 0}},
-        {'L', {fldBOOL, 0}},           {'M', {fldBLOB, fldstMEMO}},
-        {'B', {fldBLOB, fldstBINARY}}, {'G', {fldBLOB, fldstDBSOLEOBJ}},
-        {'I', {fldINT32, 0}},          {'+', {fldINT32, fldstAUTOINC}},
-        {'O', {fldFLOAT, 0}},          {'@', {fldTIMESTAMP, 0}},
+struct TExpectedType {
+    UINT16 Logical;
+    UINT16 SubType;
+    int Length; // of the logical value; 0: the field's width + 1; -1: not checked
+};
+
+// Logical type, subtype and length each native type reads as.
+TExpectedType Expected(char type) {
+    static const std::map<char, TExpectedType> types = {
+        {'C', {fldZSTRING, 0, 0}},
+        {'N', {fldFLOAT, 0, 8}},
+        {'F', {fldFLOAT, 0, 8}},
+        {'D', {fldDATE, 0, 4}},
+        {'L', {fldBOOL, 0, 2}},
+        {'M', {fldBLOB, fldstMEMO, -1}},
+        {'B', {fldBLOB, fldstBINARY, -1}},
+        {'G', {fldBLOB, fldstDBSOLEOBJ, -1}},
+        {'I', {fldINT32, 0, 4}},
+        {'+', {fldINT32, fldstAUTOINC, 4}},
+        {'O', {fldFLOAT, 0, 8}},
+        {'@', {fldTIMESTAMP, 0, 8}},
     };
     return types.at(type);
 }
@@ -33,18 +45,27 @@ void CompareStructure(TDbfCursor& cursor, const TPeerTable& peer) {
     // TDbf takes every 0x03 table for level IV; a III one has no language.
     const auto& h = cursor.Table().Header();
     const bool three = h.Version == 0x03 && h.LanguageId == 0;
+    // TDbf has no level 5, which alone has binary and OLE blobs before 7.
+    const bool five = peer.Level == 4 &&
+                      std::any_of(peer.Fields.begin(), peer.Fields.end(), [](const TPeerField& f) {
+                          return f.Type == 'B' || f.Type == 'G';
+                      });
     if (peer.Level != 0) { // XBase does not tell
-        EXPECT_EQ(cursor.Props().iTblLevel, three ? 3 : peer.Level);
+        EXPECT_EQ(cursor.Props().iTblLevel, three ? 3 : five ? 5 : peer.Level);
     }
     ASSERT_EQ(cursor.FieldDescs().size(), peer.Fields.size());
     for (std::size_t i = 0; i < peer.Fields.size(); ++i) {
         const TPeerField& f = peer.Fields[i];
         const FLDDesc& d = cursor.FieldDescs()[i];
         SCOPED_TRACE(f.Name);
-        EXPECT_EQ(cursor.FieldNames()[i], f.Name);
-        const auto [logical, sub] = Expected(f.Type);
-        EXPECT_EQ(d.iFldType, logical);
-        EXPECT_EQ(d.iSubType, sub);
+        EXPECT_EQ(cursor.FieldNames()[i],
+                  cursor.Table().Text().Decode(std::as_bytes(std::span(f.Name))));
+        const TExpectedType e = Expected(f.Type);
+        EXPECT_EQ(d.iFldType, e.Logical);
+        EXPECT_EQ(d.iSubType, e.SubType);
+        if (e.Length >= 0) {
+            EXPECT_EQ(d.iLen, e.Length == 0 ? f.Size + 1 : e.Length);
+        }
         if (f.Type == 'C' || f.Type == 'N' || f.Type == 'F') {
             EXPECT_EQ(d.iUnits1, f.Size);
         }
@@ -65,8 +86,7 @@ void CompareValue(TDbfCursor& cursor, const TValue& stored, const std::string& p
                   const std::string& where) {
     const TValue v = cursor.ReadBlob(stored);
     const std::string ours = FormatValue(v);
-    if (peer == "<null>" || peer == "s") { // TDbf gives an empty memo as ""
-
+    if (peer == "<null>" || peer == "s") { // the peers give blank text and empty memos as ""
         EXPECT_TRUE(v.IsNull()) << where << ": " << ours;
         return;
     }
@@ -143,7 +163,7 @@ TEST(DbfDifferential, TablesTDbfBuildsReadAlikeValueForValue) {
     const TPeerRun& peer = TPeerRun::TDbf();
     if (!peer.Ready())
         GTEST_SKIP() << peer.Why();
-    ASSERT_GE(peer.Tables().size(), 17u);
+    ASSERT_GE(peer.Tables().size(), 21u);
     for (const auto& name : peer.Tables()) {
         SCOPED_TRACE(name);
         const TPeerTable table = peer.Dump(name);
@@ -182,11 +202,17 @@ TEST(DbfDifferential, TablesPerlXBaseWritesReadAlike) {
     const TPeerRun& peer = TPeerRun::XBase();
     if (!peer.Ready())
         GTEST_SKIP() << peer.Why();
-    ASSERT_EQ(peer.Tables().size(), 7u);
+    ASSERT_EQ(peer.Tables().size(), 8u);
     for (const auto& name : peer.Tables()) {
         SCOPED_TRACE(name);
         const TPeerTable table = peer.Dump(name);
         ASSERT_FALSE(table.Fields.empty()) << "XBase could not read it";
         CompareTable(peer.PathOf(name), table);
     }
+    auto cursor = OpenAsTools(peer.PathOf("cyrillic.dbf"));
+    EXPECT_EQ(cursor->Props().iCodePage, 866);
+    EXPECT_EQ(cursor->FieldNames().at(0), "ИМя");
+    std::vector<TValue> values;
+    cursor->ReadRecord(0, values);
+    EXPECT_EQ(FormatValue(values.at(0)), "Привет");
 }

@@ -152,7 +152,8 @@ private:
     }
 
     static std::string Compiled(const std::filesystem::path& source, std::string& why) {
-        const auto stamp = std::filesystem::last_write_time(source).time_since_epoch().count();
+        const auto stamp = static_cast<unsigned long long>(
+            std::filesystem::last_write_time(source).time_since_epoch().count());
         const std::filesystem::path cache =
             std::filesystem::temp_directory_path() /
             ("morkaline-tdbfdiff-" + std::to_string(std::filesystem::file_size(source)) + "-" +

@@ -2,7 +2,7 @@
   "tdbfdiff make FOLDER" builds varied tables with Free Pascal's TDbf (every
   type of levels III, IV and 7, extreme values, memos of many sizes, code
   pages, production tags, deleted and zero records); "tdbfdiff dump FILE"
-  prints what TDbf reads from any table: the level, code page and
+  prints what TDbf reads from any table: the level, language id and
   fields, each live record in file order and each tag's order. Text comes out
   as the stored bytes (no code-page translation), escaped; numbers as the bits
   of the double, so that nothing is lost in print. }
@@ -292,8 +292,8 @@ begin
   AddRow(T, [Null, 2147483647, 1.7976931348623157e308, EncodeDate(2026, 12, 22) +
     EncodeTime(23, 59, 59, 999), 'max', #0#1#2#255#26#26'x', 'ole'#0, 'note', 1234567890.12345]);
   // TDbf reads a stamp whose low four bytes are zero as empty, so no whole day.
-  AddRow(T, [Null, -2147483647, -1.7976931348623157e308, EncodeDate(1, 1, 1) +
-    EncodeTime(0, 0, 0, 1), 'min',
+  AddRow(T, [Null, -2147483647, -1.7976931348623157e308,
+    ComposeDateTime(EncodeDate(1, 1, 1), EncodeTime(0, 0, 0, 1)), 'min',
     Null, Null, Null, -0.00001]);
   AddRow(T, [Null, -1, 4.9406564584124654e-324, EncodeDate(1899, 12, 30) +
     EncodeTime(12, 0, 0, 0), 'tiny', StringOfChar(#26, 600), Null, Memo(512), 0]);
@@ -370,6 +370,22 @@ begin
   Finish(T);
 end;
 
+// dBASE 5's blobs in a 0x8B table.
+procedure Five(const Name: string);
+var
+  T: TDbf;
+begin
+  StartDefs;
+  Def('NAME', 'C', 10, 0);
+  Def('BIN', 'B', 10, 0);
+  Def('OLE', 'G', 10, 0);
+  Def('NOTE', 'M', 10, 0);
+  T := Build(Name, 4, $57);
+  AddRow(T, ['one', #0#26#26#255, 'ole', 'memo']);
+  AddRow(T, ['two', Null, StringOfChar(#7, 1000), Null]);
+  Finish(T);
+end;
+
 // Every record deleted.
 procedure AllDeleted(const Name: string);
 var
@@ -409,6 +425,7 @@ begin
     Empty('EMPTY4.DBF', 4);
     Empty('EMPTY7.DBF', 7);
     AllDeleted('ALLDEL.DBF');
+    Five('FIVE.DBF');
     Many('MANY3.DBF', 3);
     Many('MANY4.DBF', 4);
     Many('MANY7.DBF', 7);

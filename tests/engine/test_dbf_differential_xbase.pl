@@ -91,6 +91,21 @@ sub make_wide {
     $t->close;
 }
 
+# Field names and text in a DOS Cyrillic page (language driver 0x26).
+sub make_cyrillic {
+    my ($folder) = @_;
+    my $t = XBase->create(
+        name => "$folder/cyrillic",
+        version => 3,
+        codepage => 0x26,
+        field_names => ["\x88\x8c\xef", 'NUM'],
+        field_types => [qw(C N)],
+        field_lengths => [12, 5],
+        field_decimals => [0, 0]) or die XBase->errstr;
+    $t->set_record(0, "\x8f\xe0\xa8\xa2\xa5\xe2", 1);
+    $t->close;
+}
+
 # Byte edits that leave the values as they were.
 sub rewrite {
     my ($from, $to, $edit) = @_;
@@ -111,6 +126,7 @@ if (@ARGV == 2 and $ARGV[0] eq 'make') {
     make_table($folder, 'block64', 0x8B, 0x57, 64);
     make_table($folder, 'block1k', 0x8B, 0x57, 1024);
     make_wide($folder);
+    make_cyrillic($folder);
     # One 0x1A ends each memo and zeros pad its block, as some writers do.
     rewrite("$folder/xb3.dbf", "$folder/onemark.dbf", sub { $_[0] });
     rewrite("$folder/xb3.dbt", "$folder/onemark.dbt", sub {

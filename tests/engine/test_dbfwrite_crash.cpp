@@ -8,16 +8,14 @@
 #include "engine/dbase/DbfTable.h"
 #include "engine/dbase/DbfWriter.h"
 #include "engine/paradox/PxJournal.h"
+#include "test_crash_support.h"
 #include "test_dbfwrite_support.h"
 
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace engine;
@@ -129,32 +127,13 @@ TEST(DbfWriteCrash, KilledWritersLeaveTheTableBeforeOrAfterEachChange) {
     std::mt19937 random(2026);
     int kills = 0, replays = 0;
     while ((kills < 150 || replays < 3) && kills < 1000) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            ChildWrites(path, fds[1], static_cast<unsigned>(random()));
-        }
-        ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 15000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        const unsigned seed = static_cast<unsigned>(random());
+        std::vector<TMessage> told;
+        ASSERT_NO_FATAL_FAILURE(crashtest::ForkAndKill(
+            std::chrono::microseconds(1000 + random() % 15000),
+            [&](int fd) { ChildWrites(path, fd, seed); }, told));
         ++kills;
-        std::optional<TMessage> pending;
-        TMessage m;
-        while (::read(fds[0], &m, sizeof m) == sizeof m) {
-            if (m.Done) {
-                Apply(model, m);
-                pending.reset();
-            } else {
-                pending = m;
-            }
-        }
-        ::close(fds[0]);
+        const std::optional<TMessage> pending = crashtest::ApplyCommitted(model, told, Apply);
         SCOPED_TRACE("kill " + std::to_string(kills));
         if (std::filesystem::exists(paradox::TPxJournal::PathFor(path)))
             ++replays;

@@ -262,10 +262,14 @@ TEST(TDbiCursor, ReadsInTheOrderOfASecondaryIndex) {
                                         "Null-Werte", "Zweite Zeile"}));
 }
 
-TEST(TDbiCursor, WritesAreRefusedUntilADriverWrites) {
+// Opened for reading, a table that the driver could write refuses every write
+// and names itself. (Opened as it is here, on the fixture, nothing may write.)
+TEST(TDbiCursor, WritesAreRefusedOnATableOpenForReading) {
     PXTEST_NEED_FIXTURES();
     TCursorGuard t;
-    ASSERT_EQ(Open(pxtest::Fixture("leonhad-paradoxdriver/joins/A.db"), t.Cursor), DBIERR_NONE);
+    ASSERT_EQ(DbiOpenTable(pxtest::Fixture("leonhad-paradoxdriver/joins/A.db"), "", dbiREADONLY,
+                           dbiOPENSHARED, {}, t.Cursor, nullptr),
+              DBIERR_NONE);
     std::vector<TValue> values{TValue::Int(7)};
     for (int op = 0; op < 3; ++op) {
         try {
@@ -277,7 +281,7 @@ TEST(TDbiCursor, WritesAreRefusedUntilADriverWrites) {
                 t.Cursor->DeleteRecord(0);
             ADD_FAILURE() << "write " << op << " was not refused";
         } catch (const TEngineError& e) {
-            EXPECT_EQ(e.Code(), DBIERR_NOTSUPPORTED);
+            EXPECT_EQ(e.Code(), DBIERR_READONLY);
             EXPECT_NE(std::string(e.what()).find("A.db"), std::string::npos);
         }
     }

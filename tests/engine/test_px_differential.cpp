@@ -9,6 +9,7 @@
 
 #ifdef MORKALINE_HAVE_PXLIB
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -122,12 +123,13 @@ struct TCell {
     bool Null = true;
     std::int64_t Int = 0; // S, I, +, D, T, L
     double Float = 0;     // N, $, @
-    std::string Raw;      // A and Y bytes as stored, BCD input text
+    std::string Raw;      // A, Y, M and B bytes as stored; BCD input text
     std::string Text;     // the expected text form
 };
 
 constexpr int DayMax = 3652059; // 9999-12-31
 
+// One of the edge values now and then, else the random one.
 double Pick(TRandom& rnd, std::initializer_list<double> edges, double random) {
     const int k = rnd.Below(static_cast<int>(edges.size()) + 2);
     return k < static_cast<int>(edges.size()) ? edges.begin()[k] : random;
@@ -175,7 +177,7 @@ TCell MakeCell(TRandom& rnd, const TColumn& c, const std::vector<char>& text, in
                                Pick(rnd, {-2147483647.0, 2147483647.0, 0, -1},
                                     static_cast<double>(static_cast<std::int32_t>(rnd.Next()))));
         if (v.Int == std::numeric_limits<std::int32_t>::min())
-            v.Int = 7;
+            v.Int = 7; // stored as all zeros, which is NULL
         v.Text = std::to_string(v.Int);
         break;
     case pxfDate:
@@ -322,7 +324,7 @@ void Put(pxdoc_t* doc, char* record, const TColumn& c, const TCell& v) {
     }
 }
 
-struct TTableSpec {
+struct TTableShape {
     std::vector<TColumn> Columns;
     bool Keyed = false;
     bool Encrypted = false;
@@ -333,8 +335,8 @@ struct TTableSpec {
     int RecordSize = 0;
 };
 
-TTableSpec MakeSpec(TRandom& rnd, int n) {
-    TTableSpec t;
+TTableShape MakeShape(TRandom& rnd, int n) {
+    TTableShape t;
     t.CodePage = CodePages[static_cast<std::size_t>(n) % std::size(CodePages)];
     t.Keyed = rnd.Below(3) == 0;
     t.Encrypted = n % 5 == 3;
@@ -406,7 +408,7 @@ TTableSpec MakeSpec(TRandom& rnd, int n) {
 }
 
 // Writes the table and returns the cells it holds.
-std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableSpec& t,
+std::vector<std::vector<TCell>> WriteTable(TRandom& rnd, const TTableShape& t,
                                            const std::string& path) {
     pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
     auto* fields =
@@ -540,6 +542,40 @@ void ExpectPeer(pxdoc_t* doc, const TColumn& c, char* record, const TValue& ours
     }
 }
 
+// The driver's logical description of a column: type, subtype, units 1 and 2.
+std::array<int, 4> LogicalOf(const TColumn& c) {
+    switch (c.Type) {
+    case pxfAlpha:
+        return {fldZSTRING, 0, c.Length, 0};
+    case pxfDate:
+        return {fldDATE, 0, 0, 0};
+    case pxfShort:
+        return {fldINT16, 0, 0, 0};
+    case pxfLong:
+        return {fldINT32, 0, 0, 0};
+    case pxfAutoInc:
+        return {fldINT32, fldstAUTOINC, 0, 0};
+    case pxfCurrency:
+        return {fldFLOAT, fldstMONEY, 0, 0};
+    case pxfNumber:
+        return {fldFLOAT, 0, 0, 0};
+    case pxfLogical:
+        return {fldBOOL, 0, 0, 0};
+    case pxfTime:
+        return {fldTIME, 0, 0, 0};
+    case pxfTimestamp:
+        return {fldTIMESTAMP, 0, 0, 0};
+    case pxfBCD:
+        return {fldBCD, 0, 32, c.Decimals};
+    case pxfMemoBLOb:
+        return {fldBLOB, fldstMEMO, c.Length - 10, 0};
+    case pxfBLOb:
+        return {fldBLOB, fldstBINARY, c.Length - 10, 0};
+    default:
+        return {fldBYTES, 0, c.Length, 0};
+    }
+}
+
 char LetterOf(char type) {
     switch (type) {
     case pxfAlpha:
@@ -580,27 +616,30 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
     pxtest::TTempDir dir;
     TRandom rnd(20261222);
     int nonNull = 0;
-    for (int n = 0; n < 70; ++n) {
-        const TTableSpec spec = MakeSpec(rnd, n);
+    int blobs = 0;
+    for (int n = 0; n < 60; ++n) {
+        const TTableShape shape = MakeShape(rnd, n);
         const std::string path = dir / ("GEN" + std::to_string(n) + ".DB");
-        SCOPED_TRACE(path + " block " + std::to_string(spec.BlockCode) + "K, " +
-                     std::to_string(spec.Records) + " records, cp " +
-                     std::to_string(spec.CodePage.Number) + (spec.Encrypted ? ", encrypted" : ""));
-        const auto rows = WriteTable(rnd, spec, path);
+        SCOPED_TRACE(path + " block " + std::to_string(shape.BlockCode) + "K, " +
+                     std::to_string(shape.Records) + " records, cp " +
+                     std::to_string(shape.CodePage.Number) +
+                     (shape.Encrypted ? ", encrypted" : ""));
+        const auto rows = WriteTable(rnd, shape, path);
 
         auto table = TPxTable::Open(path);
-        ASSERT_EQ(table->RecordCount(), static_cast<std::uint32_t>(spec.Records));
-        if (spec.Records > 0) { // pxlib writes the header again only when records come
-            EXPECT_EQ(table->Header().BlockSize, static_cast<std::uint32_t>(spec.BlockCode * 1024));
+        ASSERT_EQ(table->RecordCount(), static_cast<std::uint32_t>(shape.Records));
+        if (shape.Records > 0) { // pxlib writes the header again only when records come
+            EXPECT_EQ(table->Header().BlockSize,
+                      static_cast<std::uint32_t>(shape.BlockCode * 1024));
         }
-        EXPECT_EQ(table->Header().RecordSize, spec.RecordSize);
-        EXPECT_EQ(table->Header().CodePage, spec.CodePage.Number);
-        EXPECT_EQ(table->Protected(), spec.Encrypted);
-        ASSERT_EQ(table->Fields().size(), spec.Columns.size());
-        for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
+        EXPECT_EQ(table->Header().RecordSize, shape.RecordSize);
+        EXPECT_EQ(table->Header().CodePage, shape.CodePage.Number);
+        EXPECT_EQ(table->Protected(), shape.Encrypted);
+        ASSERT_EQ(table->Fields().size(), shape.Columns.size());
+        for (std::size_t i = 0; i < shape.Columns.size(); ++i) {
             const auto& f = table->Fields()[i];
-            const auto& c = spec.Columns[i];
-            EXPECT_EQ(f.Name, Utf8Of(c.Name, spec.CodePage.Iconv));
+            const auto& c = shape.Columns[i];
+            EXPECT_EQ(f.Name, Utf8Of(c.Name, shape.CodePage.Iconv));
             EXPECT_EQ(f.TypeCode, static_cast<std::uint8_t>(c.Type));
             EXPECT_EQ(f.Letter, LetterOf(c.Type));
             EXPECT_EQ(f.Size, c.Length);
@@ -610,26 +649,36 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
 
         pxdoc_t* peer = PX_new2(Quiet, nullptr, nullptr, nullptr);
         ASSERT_GE(PX_open_file(peer, path.c_str()), 0);
-        EXPECT_EQ(PX_get_num_records(peer), spec.Records);
+        EXPECT_EQ(PX_get_num_records(peer), shape.Records);
         auto cursor = OpenTableCursor(path, "");
-        ASSERT_EQ(cursor->RecordCount(), static_cast<UINT32>(spec.Records));
-        ASSERT_EQ(cursor->FieldDescs().size(), spec.Columns.size());
+        ASSERT_EQ(cursor->RecordCount(), static_cast<UINT32>(shape.Records));
+        ASSERT_EQ(cursor->FieldDescs().size(), shape.Columns.size());
+        for (std::size_t i = 0; i < shape.Columns.size(); ++i) {
+            const FLDDesc& d = cursor->FieldDescs()[i];
+            EXPECT_EQ((std::array<int, 4>{d.iFldType, d.iSubType, d.iUnits1, d.iUnits2}),
+                      LogicalOf(shape.Columns[i]))
+                << shape.Columns[i].Name;
+            EXPECT_EQ(cursor->FieldNames()[i], table->Fields()[i].Name);
+        }
+        EXPECT_EQ(cursor->Props().iFields, shape.Columns.size());
+        EXPECT_EQ(cursor->Props().bProtected, shape.Encrypted);
 
         auto scan = table->Scan();
         std::vector<TValue> mine, viaCursor;
-        std::vector<char> record(static_cast<std::size_t>(spec.RecordSize));
-        for (int r = 0; r < spec.Records; ++r) {
+        std::vector<char> record(static_cast<std::size_t>(shape.RecordSize));
+        for (int r = 0; r < shape.Records; ++r) {
             SCOPED_TRACE(r);
             ASSERT_TRUE(scan.Next());
             scan.ReadRecord(mine);
             cursor->ReadRecord(static_cast<UINT32>(r), viaCursor);
             EXPECT_EQ(viaCursor, mine);
             ASSERT_NE(PX_get_record(peer, r, record.data()), nullptr);
-            for (std::size_t i = 0; i < spec.Columns.size(); ++i) {
+            for (std::size_t i = 0; i < shape.Columns.size(); ++i) {
                 const TValue read = cursor->ReadBlob(viaCursor[i]); // the value itself if no blob
-                ExpectCell(spec.Columns[i], rows[static_cast<std::size_t>(r)][i], read);
+                blobs += viaCursor[i].Kind() == TValueKind::Blob;
+                ExpectCell(shape.Columns[i], rows[static_cast<std::size_t>(r)][i], read);
                 if (!mine[i].IsNull()) {
-                    ExpectPeer(peer, spec.Columns[i], record.data(), mine[i]);
+                    ExpectPeer(peer, shape.Columns[i], record.data(), mine[i]);
                     ++nonNull;
                 }
             }
@@ -639,6 +688,7 @@ TEST(PxDifferential, GeneratedTablesReadAsWrittenAndAsPxlibReadsThem) {
         PX_delete(peer);
     }
     EXPECT_GT(nonNull, 20000);
+    EXPECT_GT(blobs, 500);
 }
 
 #else

@@ -9,87 +9,17 @@
 #ifdef MORKALINE_HAVE_PXLIB
 
 #include "engine/io/PathResolve.h"
+#include "test_pxlib_peer.h"
 
 #include <algorithm>
-extern "C" { // the header has no C++ guard of its own
-#include <paradox.h>
-}
 
 using namespace engine;
 using namespace engine::paradox;
 
 namespace {
 
-void Quiet(pxdoc_t*, int, const char*, void*) {}
-
-struct TPeer {
-    pxdoc_t* Doc = nullptr;
-    explicit TPeer(const std::string& path) {
-        Doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-        if (PX_open_file(Doc, path.c_str()) < 0) {
-            PX_delete(Doc);
-            Doc = nullptr;
-        }
-    }
-    ~TPeer() {
-        if (Doc) {
-            PX_close(Doc);
-            PX_delete(Doc);
-        }
-    }
-};
-
 bool AllZero(std::span<const std::byte> b) {
     return std::ranges::all_of(b, [](std::byte x) { return x == std::byte{0}; });
-}
-
-void CompareValue(pxdoc_t* doc, const TPxFieldInfo& f, std::vector<char>& record,
-                  const TValue& ours, const TCodePage& page) {
-    char* data = record.data() + f.Offset;
-    const int len = f.Size;
-    switch (f.TypeCode) {
-    case fldtype::Alpha: {
-        char* value = nullptr;
-        ASSERT_GT(PX_get_data_alpha(doc, data, len, &value), 0);
-        EXPECT_EQ(ours.AsText(), page.ToUtf8(value));
-        doc->free(doc, value);
-        return;
-    }
-    case fldtype::Short: {
-        short value = 0;
-        ASSERT_GT(PX_get_data_short(doc, data, len, &value), 0);
-        EXPECT_EQ(ours.AsInt(), value);
-        return;
-    }
-    case fldtype::Long:
-    case fldtype::AutoInc:
-    case fldtype::Date:
-    case fldtype::Time: {
-        long value = 0;
-        ASSERT_GT(PX_get_data_long(doc, data, len, &value), 0);
-        const std::int64_t mine = f.TypeCode == fldtype::Date   ? ours.AsDate()
-                                  : f.TypeCode == fldtype::Time ? ours.AsTime()
-                                                                : ours.AsInt();
-        EXPECT_EQ(mine, value);
-        return;
-    }
-    case fldtype::Money:
-    case fldtype::Number:
-    case fldtype::Timestamp: {
-        double value = 0;
-        ASSERT_GT(PX_get_data_double(doc, data, len, &value), 0);
-        EXPECT_EQ(f.TypeCode == fldtype::Timestamp ? ours.AsTimestamp() : ours.AsFloat(), value);
-        return;
-    }
-    case fldtype::Logical: {
-        char value = 0;
-        ASSERT_GT(PX_get_data_byte(doc, data, len, &value), 0);
-        EXPECT_EQ(ours.AsBool(), value != 0);
-        return;
-    }
-    default:
-        return;
-    }
 }
 
 } // namespace
@@ -105,7 +35,7 @@ TEST(PxPxlibPeer, RecordsAndScalarValuesAgreeOnEveryFixture) {
             continue;
         const std::string path = entry.path().string();
         SCOPED_TRACE(path);
-        TPeer peer(path);
+        pxtest::TPxlibPeer peer(path);
         ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
         auto table = TPxTable::Open(path);
         ASSERT_EQ(PX_get_num_fields(peer.Doc), static_cast<int>(table->Fields().size()));
@@ -132,7 +62,7 @@ TEST(PxPxlibPeer, RecordsAndScalarValuesAgreeOnEveryFixture) {
                 if (AllZero(ours.subspan(f.Offset, f.Size)))
                     continue; // pxlib's NULLs are not to be trusted
                 SCOPED_TRACE(f.Name);
-                CompareValue(peer.Doc, f, record, mine[i], table->CodePage());
+                pxtest::ExpectPxlibValue(peer.Doc, f, record, mine[i], table->CodePage());
                 ++values;
             }
         }

@@ -10,6 +10,7 @@
 #include "engine/paradox/PxTable.h"
 #include "engine/paradox/PxWriter.h"
 #include "test_px_support.h"
+#include "test_pxlib_peer.h"
 
 #include <cstring>
 #include <filesystem>
@@ -344,14 +345,6 @@ TEST(PxSecondary, WriterKeepsTheIndexes) {
 }
 
 #ifdef MORKALINE_HAVE_PXLIB
-extern "C" { // the header has no C++ guard of its own
-#include <paradox.h>
-}
-
-namespace {
-void Quiet(pxdoc_t*, int, const char*, void*) {}
-} // namespace
-
 // pxlib, which knows index files only as tables, reads ours record for record.
 TEST(PxSecondary, PxlibReadsTheIndexFiles) {
     pxtest::TTempDir dir;
@@ -362,8 +355,9 @@ TEST(PxSecondary, PxlibReadsTheIndexFiles) {
                                  CreateSecondaryIndex(path, cityName)}) {
         SCOPED_TRACE(x);
         const std::vector<std::byte> ours = ChainRecords(x);
-        pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-        ASSERT_GE(PX_open_file(doc, x.c_str()), 0);
+        pxtest::TPxlibPeer peer(x);
+        ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
+        pxdoc_t* doc = peer.Doc;
         const int n = PX_get_num_records(doc);
         const int size = doc->px_head->px_recordsize;
         ASSERT_EQ(static_cast<std::size_t>(n) * static_cast<std::size_t>(size), ours.size());
@@ -374,8 +368,6 @@ TEST(PxSecondary, PxlibReadsTheIndexFiles) {
                 std::memcmp(record.data(), ours.data() + std::size_t(i) * size, record.size()), 0)
                 << "record " << i;
         }
-        PX_close(doc);
-        PX_delete(doc);
     }
 }
 #endif

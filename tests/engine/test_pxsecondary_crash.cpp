@@ -10,15 +10,13 @@
 #include "engine/paradox/PxTable.h"
 #include "engine/paradox/PxValWriterFile.h"
 #include "engine/paradox/PxWriter.h"
+#include "test_crash_support.h"
 #include "test_px_support.h"
 #include "test_pxvalwrite_support.h"
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace engine;
@@ -129,15 +127,8 @@ TEST(PxSecondaryCrash, KilledRewritesLeaveWholeFiles) {
     std::mt19937 random(99);
     int kills = 0, replays = 0;
     while (kills < 40 || (replays < 3 && kills < 400)) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            ChildRewrites(path);
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 20000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        ASSERT_NO_FATAL_FAILURE(crashtest::ForkAndKill(
+            std::chrono::microseconds(1000 + random() % 20000), [&] { ChildRewrites(path); }));
         ++kills;
         SCOPED_TRACE("kill " + std::to_string(kills));
         replays += std::filesystem::exists(TPxJournal::PathFor(path)) ? 1 : 0;

@@ -94,13 +94,15 @@ TPxIndexInfo Maintained(TPxIndexKind kind, std::vector<std::uint16_t> fields, st
     return i;
 }
 
-} // namespace
+const char* const Cities[] = {"berlin", "Athens", "cairo", "Dakar", "athens", "Bonn"};
 
-// Random inserts, changes of the key and of indexed fields, and deletes, one
-// by one and in batches, leave every maintained index holding what a
-// rebuild would, in the same order, under a tree that finds each entry.
-TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
-    pxtest::TTempDir dir;
+std::vector<TValue> PersonRow(int id, unsigned salt) {
+    return {TValue::Int(id), TValue::Text("N" + std::to_string(salt % 41)),
+            TValue::Text(Cities[salt % 6]), TValue::Date(pxtest::Day(1950, 1, 1) + id)};
+}
+
+// People(Id I key, Name A12, City A10, Born D) with `count` records.
+std::string MakePeople(const pxtest::TTempDir& dir, int count) {
     TPxTableSpec shape;
     shape.Level = 70;
     shape.BlockSizeCode = 1; // small blocks: the index files split and join often
@@ -108,20 +110,25 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
     shape.KeyFields = 1;
     const std::string path = dir / "PEOPLE.DB";
     CreatePxTable(path, shape);
-    const char* cities[] = {"berlin", "Athens", "cairo", "Dakar", "athens", "Bonn"};
-    auto row = [&](int id, int salt) {
-        return std::vector<TValue>{TValue::Int(id), TValue::Text("N" + std::to_string(salt % 41)),
-                                   TValue::Text(cities[salt % 6]),
-                                   TValue::Date(pxtest::Day(1950, 1, 1) + id)};
-    };
-    {
-        auto w = TPxWriter::Open(path);
-        w->SetSync(false);
-        w->BeginBatch();
-        for (int i = 0; i < 300; ++i)
-            w->Insert(row((i * 7919) % 300 + 1, i));
-        w->CommitBatch();
-    }
+    auto w = TPxWriter::Open(path);
+    w->SetSync(false);
+    w->BeginBatch();
+    for (int i = 0; i < count; ++i)
+        w->Insert(PersonRow((i * 7919) % count + 1, static_cast<unsigned>(i)));
+    w->CommitBatch();
+    return path;
+}
+
+} // namespace
+
+// Random inserts, changes of the key and of indexed fields, and deletes, one
+// by one and in batches, leave every maintained index holding what a
+// rebuild would, in the same order, under a tree that finds each entry.
+TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
+    pxtest::TTempDir dir;
+    const std::string path = MakePeople(dir, 300);
+    auto row = PersonRow;
+    const auto& cities = Cities;
     const std::string city =
         CreateSecondaryIndex(path, Maintained(TPxIndexKind::Single, {3}, "City"));
     CreateSecondaryIndex(path, Maintained(TPxIndexKind::Composite, {3, 2}, "CityName"));
@@ -145,7 +152,7 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
         for (int k = 0; k < (batch ? 12 : 1); ++k) {
             const unsigned op = rng() % 10;
             if (op < 4 || w->RecordCount() < 20) {
-                w->Insert(row(nextId++, static_cast<int>(rng())));
+                w->Insert(row(nextId++, rng() % 1000));
             } else if (op < 6) {
                 const std::uint64_t n = rng() % w->RecordCount();
                 auto r = w->Read(n);
@@ -185,4 +192,31 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
         EXPECT_FALSE(info->OutOfDate) << name;
         ExpectLikeARebuild(path, *info);
     }
+}
+
+// Index files left behind by a change that did not keep them (restored
+// copies here, other software elsewhere) are built anew, not patched.
+TEST(PxSecondaryIncremental, AnIndexOutOfStepIsRebuilt) {
+    pxtest::TTempDir dir;
+    const std::string path = MakePeople(dir, 120);
+    const std::string x =
+        CreateSecondaryIndex(path, Maintained(TPxIndexKind::Single, {3}, "City"));
+    const std::string y = x.substr(0, x.size() - 3) + "Y03";
+    const auto oldX = pxtest::ReadBytes(x), oldY = pxtest::ReadBytes(y);
+    {
+        auto w = TPxWriter::Open(path);
+        w->SetSync(false);
+        for (int id = 500; id < 505; ++id)
+            w->Insert(PersonRow(id, static_cast<unsigned>(id)));
+    }
+    pxtest::WriteBytes(x, oldX);
+    pxtest::WriteBytes(y, oldY);
+    auto w = TPxWriter::Open(path);
+    w->SetSync(false);
+    w->Insert(PersonRow(600, 2));
+    w.reset();
+    auto table = TPxTable::Open(path);
+    const TPxIndexInfo* info = LoadIndexes(*table).Find("City");
+    ASSERT_NE(info, nullptr);
+    ExpectLikeARebuild(path, *info);
 }

@@ -8,15 +8,14 @@
 #include "engine/paradox/PxJournal.h"
 #include "engine/paradox/PxLock.h"
 #include "engine/paradox/PxWriter.h"
+#include "test_crash_support.h"
 #include "test_pxwrite_support.h"
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <random>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace engine;
@@ -133,35 +132,13 @@ TEST(PxWriteCrash, KilledWritersLeaveTheTableBeforeOrAfterEachChange) {
     int kills = 0, replays = 0, ambiguous = 0;
     const auto started = std::chrono::steady_clock::now();
     while ((kills < 200 || replays < 3) && kills < 1500) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            ChildPosts(path, fds[1], static_cast<unsigned>(random()));
-        }
-        ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 25000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        const unsigned seed = static_cast<unsigned>(random());
+        std::vector<TMessage> told;
+        ASSERT_NO_FATAL_FAILURE(crashtest::ForkAndKill(
+            std::chrono::microseconds(2000 + random() % 25000),
+            [&](int fd) { ChildPosts(path, fd, seed); }, told));
         ++kills;
-        std::vector<TMessage> messages;
-        TMessage m;
-        while (::read(fds[0], &m, sizeof m) == sizeof m)
-            messages.push_back(m);
-        ::close(fds[0]);
-        std::optional<TMessage> pending;
-        for (const TMessage& msg : messages) {
-            if (msg.Done) {
-                Apply(model, msg);
-                pending.reset();
-            } else {
-                pending = msg;
-            }
-        }
+        const std::optional<TMessage> pending = crashtest::ApplyCommitted(model, told, Apply);
         if (std::filesystem::exists(TPxJournal::PathFor(path)))
             ++replays;
         SCOPED_TRACE("kill " + std::to_string(kills));

@@ -6,18 +6,13 @@
 #include "engine/paradox/PxCreate.h"
 #include "engine/paradox/PxWriter.h"
 #include "engine/text/CodePage.h"
+#include "test_pxlib_peer.h"
 #include "test_pxwrite_support.h"
 
 #include <algorithm>
 #include <map>
 #include <numeric>
 #include <random>
-
-#ifdef MORKALINE_HAVE_PXLIB
-extern "C" {
-#include <paradox.h>
-}
-#endif
 
 using namespace engine;
 using namespace engine::paradox;
@@ -149,12 +144,11 @@ void ExpectRecordsRead(const std::string& path, const TPxTableSpec& spec,
 }
 
 #ifdef MORKALINE_HAVE_PXLIB
-void Quiet(pxdoc_t*, int, const char*, void*) {}
-
 // pxlib's NULLs and blobs are not to be trusted: structure and non-NULL scalars only.
 void ExpectPxlibReads(const std::string& path) {
-    pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-    ASSERT_GE(PX_open_file(doc, path.c_str()), 0);
+    pxtest::TPxlibPeer peer(path);
+    ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
+    pxdoc_t* doc = peer.Doc;
     auto table = TPxTable::Open(path);
     ASSERT_EQ(PX_get_num_fields(doc), static_cast<int>(table->Fields().size()));
     ASSERT_EQ(PX_get_num_records(doc), static_cast<int>(table->RecordCount()));
@@ -169,41 +163,11 @@ void ExpectPxlibReads(const std::string& path) {
             const auto& f = table->Fields()[i];
             const pxfield_t* pf = PX_get_field(doc, static_cast<int>(i));
             ASSERT_EQ(static_cast<std::uint8_t>(pf->px_ftype), f.TypeCode);
-            char* data = record.data() + f.Offset;
             if (ours[i].IsNull())
                 continue;
-            if (f.TypeCode == fldtype::Alpha) {
-                char* value = nullptr;
-                ASSERT_GT(PX_get_data_alpha(doc, data, f.Size, &value), 0);
-                EXPECT_EQ(table->CodePage().ToUtf8(value), ours[i].AsText());
-                doc->free(doc, value);
-            } else if (f.TypeCode == fldtype::Short) {
-                short value = 0;
-                ASSERT_GT(PX_get_data_short(doc, data, f.Size, &value), 0);
-                EXPECT_EQ(value, ours[i].AsInt());
-            } else if (f.TypeCode == fldtype::Long || f.TypeCode == fldtype::AutoInc ||
-                       f.TypeCode == fldtype::Date || f.TypeCode == fldtype::Time) {
-                long value = 0;
-                ASSERT_GT(PX_get_data_long(doc, data, f.Size, &value), 0);
-                const std::int64_t mine = f.TypeCode == fldtype::Date   ? ours[i].AsDate()
-                                          : f.TypeCode == fldtype::Time ? ours[i].AsTime()
-                                                                        : ours[i].AsInt();
-                EXPECT_EQ(value, mine);
-            } else if (f.TypeCode == fldtype::Money || f.TypeCode == fldtype::Number ||
-                       f.TypeCode == fldtype::Timestamp) {
-                double value = 0;
-                ASSERT_GT(PX_get_data_double(doc, data, f.Size, &value), 0);
-                EXPECT_EQ(value, f.TypeCode == fldtype::Timestamp ? ours[i].AsTimestamp()
-                                                                  : ours[i].AsFloat());
-            } else if (f.TypeCode == fldtype::Logical) {
-                char value = 0;
-                ASSERT_GT(PX_get_data_byte(doc, data, f.Size, &value), 0);
-                EXPECT_EQ(value != 0, ours[i].AsBool());
-            }
+            pxtest::ExpectPxlibValue(doc, f, record, ours[i], table->CodePage());
         }
     }
-    PX_close(doc);
-    PX_delete(doc);
 }
 #endif
 

@@ -7,38 +7,15 @@
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxTable.h"
 #include "engine/text/CodePage.h"
+#include "test_pxlib_peer.h"
 
 #include <algorithm>
 #include <filesystem>
-extern "C" { // the header has no C++ guard of its own
-#include <paradox.h>
-}
 
 using namespace engine;
 using namespace engine::paradox;
 
 namespace {
-
-void Quiet(pxdoc_t*, int, const char*, void*) {}
-
-struct TPeer {
-    pxdoc_t* Doc = nullptr;
-    explicit TPeer(const std::string& path) {
-        Doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-        if (PX_open_file(Doc, path.c_str()) < 0) {
-            PX_delete(Doc);
-            Doc = nullptr;
-        }
-    }
-    ~TPeer() {
-        if (Doc) {
-            PX_close(Doc);
-            PX_delete(Doc);
-        }
-    }
-    TPeer(const TPeer&) = delete;
-    TPeer& operator=(const TPeer&) = delete;
-};
 
 TEST(SampleDatabasePxlib, ReadsEveryTableAndIndexAsTheEngineDoes) {
     PX_boot();
@@ -47,7 +24,7 @@ TEST(SampleDatabasePxlib, ReadsEveryTableAndIndexAsTheEngineDoes) {
     for (const auto& t : built.Description.Tables) {
         const std::string path = built.PathOf(t.FileName);
         SCOPED_TRACE(path);
-        TPeer peer(path);
+        pxtest::TPxlibPeer peer(path);
         ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
         auto table = TPxTable::Open(path);
         ASSERT_EQ(PX_get_num_fields(peer.Doc), static_cast<int>(table->Fields().size()));
@@ -89,7 +66,7 @@ TEST(SampleDatabasePxlib, ReadsEveryTableAndIndexAsTheEngineDoes) {
             if (UpperAscii(e.path().stem().string()) != stem || ext.rfind(".X", 0) != 0)
                 continue;
             SCOPED_TRACE(e.path().string());
-            TPeer index(e.path().string());
+            pxtest::TPxlibPeer index(e.path().string());
             ASSERT_NE(index.Doc, nullptr) << "pxlib cannot open it";
             EXPECT_EQ(PX_get_num_records(index.Doc), static_cast<int>(t.Records.size()));
             ++indexFiles;

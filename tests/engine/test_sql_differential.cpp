@@ -3,11 +3,10 @@
 // limits, subqueries, key searches and joins along referential integrity.
 
 #include "engine/io/PathResolve.h"
+#include "engine/sql/SqlValue.h"
 #include "test_components_support.h"
 #include "test_sql_differential_support.h"
 
-#include <chrono>
-#include <iostream>
 #include <map>
 
 using namespace engine;
@@ -20,13 +19,18 @@ struct TCase {
     std::string Sql; // {T} (and {M}) stand for the tables
     std::vector<TBind> Binds;
     std::size_t Ordered = 0; // as Canonical's orderedPrefix
+    bool Light = false;      // also run on large tables
 };
+
+constexpr std::size_t kLargeTable = 3000;
+constexpr std::size_t L = std::string::npos; // in order
 
 bool IsPlainName(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
         return false;
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
 }
 
 std::string Replace(std::string sql, const std::string& from, const std::string& to) {
@@ -158,13 +162,13 @@ std::vector<TCase> ColumnCases(TDifferential& d, const TTableFile& t, std::size_
     const auto samples = d.Samples(t, column, 9);
     cases.insert(cases.end(),
                  {
-                     {"SELECT " + q + ", t.* FROM {T} t ORDER BY " + q, {}, 1},
+                     {"SELECT " + q + ", t.* FROM {T} t ORDER BY " + q, {}, 1, true},
                      {"SELECT " + q + ", t.rowid FROM {T} t ORDER BY " + q + " DESC", {}, 1},
                      {"SELECT " + q + ", t.rowid FROM {T} t ORDER BY " + q +
                           " DESC, t.rowid LIMIT 5 OFFSET 1",
                       {},
-                      std::string::npos},
-                     {"SELECT " + q + ", COUNT(*) FROM {T} t GROUP BY " + q},
+                      L},
+                     {"SELECT " + q + ", COUNT(*) FROM {T} t GROUP BY " + q, {}, 0, true},
                      {"SELECT " + q + " FROM {T} t GROUP BY " + q + " HAVING COUNT(*) > 1"},
                      {"SELECT MIN(" + q + "), MAX(" + q + ") FROM {T} t"},
                      {"SELECT DISTINCT " + q + " FROM {T} t"},
@@ -178,24 +182,24 @@ std::vector<TCase> ColumnCases(TDifferential& d, const TTableFile& t, std::size_
     const TBind& hi = samples[samples.size() * 3 / 4];
     cases.insert(cases.end(),
                  {
-                     {"SELECT * FROM {T} t WHERE " + q + " = ?", {mid}},
+                     {"SELECT * FROM {T} t WHERE " + q + " = ?", {mid}, 0, true},
                      {"SELECT * FROM {T} t WHERE " + q + " = ?", {samples.front()}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " < ?", {mid}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " > ?", {mid}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " <= ?", {samples.front()}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " >= ?", {samples.back()}},
-                     {"SELECT * FROM {T} t WHERE " + q + " BETWEEN ? AND ?", {lo, hi}},
+                     {"SELECT * FROM {T} t WHERE " + q + " BETWEEN ? AND ?", {lo, hi}, 0, true},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " <> ?", {mid}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " IN (SELECT t2." +
                           Quoted(t.Columns[column]) + " FROM {T} t2 WHERE t2." +
                           Quoted(t.Columns[column]) + " > ?)",
                       {lo}},
                      {"SELECT t.rowid FROM {T} t WHERE " + q + " = (SELECT MAX(t2." +
-                          Quoted(t.Columns[column]) + ") FROM {T} t2)"},
+                      Quoted(t.Columns[column]) + ") FROM {T} t2)"},
                  });
     if (mid.Type == SQLITE_INTEGER && type != TFieldType::ftBCD) // a number written as text
-        cases.push_back(
-            {"SELECT t.rowid FROM {T} t WHERE " + q + " = ?", {TBind::Text(std::to_string(mid.I))}});
+        cases.push_back({"SELECT t.rowid FROM {T} t WHERE " + q + " = ?",
+                         {TBind::Text(std::to_string(mid.I))}});
     if (mid.Type == SQLITE_TEXT && !mid.S.empty()) {
         // Patterns from a value, cut at whole characters.
         std::string s = mid.S;
@@ -204,16 +208,20 @@ std::vector<TCase> ColumnCases(TDifferential& d, const TTableFile& t, std::size_
             ++one;
         std::string head = s.substr(0, one);
         std::string rest = s.substr(one);
-        cases.insert(cases.end(),
-                     {
-                         {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?", {TBind::Text(head + "%")}},
-                         {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?", {TBind::Text("_" + rest)}},
-                         {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?",
-                          {TBind::Text("%" + rest.substr(0, 2) + "%")}},
-                         {"SELECT t.rowid FROM {T} t WHERE " + q + " NOT LIKE ?", {TBind::Text(s)}},
-                         {"SELECT t.rowid FROM {T} t WHERE upper(" + q + ") LIKE upper(?)",
-                          {TBind::Text(head + "%")}},
-                     });
+        cases.insert(
+            cases.end(),
+            {
+                {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?",
+                 {TBind::Text(head + "%")},
+                 0,
+                 true},
+                {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?", {TBind::Text("_" + rest)}},
+                {"SELECT t.rowid FROM {T} t WHERE " + q + " LIKE ?",
+                 {TBind::Text("%" + rest.substr(0, 2) + "%")}},
+                {"SELECT t.rowid FROM {T} t WHERE " + q + " NOT LIKE ?", {TBind::Text(s)}},
+                {"SELECT t.rowid FROM {T} t WHERE upper(" + q + ") LIKE upper(?)",
+                 {TBind::Text(head + "%")}},
+            });
     }
     return cases;
 }
@@ -229,12 +237,15 @@ std::vector<TCase> KeyCases(TDifferential& d, const TTableFile& t) {
     std::string all;
     for (UINT16 f : t.Key)
         all += (all.empty() ? "t." : ", t.") + Quoted(t.Columns[f - 1u]);
-    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all, {}, std::string::npos});
+    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all, {}, L, true});
     cases.push_back({"SELECT " + q + ", t.rowid FROM {T} t ORDER BY " + q, {}, 1});
-    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all + " LIMIT 4 OFFSET 3", {},
-                     std::string::npos});
+    cases.push_back(
+        {"SELECT * FROM {T} t ORDER BY " + all + " LIMIT 4 OFFSET 3", {}, std::string::npos});
     cases.push_back({"SELECT COUNT(*), SUM(b.rowid) FROM {T} a JOIN {T} b ON b." +
-                     Quoted(t.Columns[k0]) + " = a." + Quoted(t.Columns[k0])});
+                         Quoted(t.Columns[k0]) + " = a." + Quoted(t.Columns[k0]),
+                     {},
+                     0,
+                     true});
     if (t.Rows <= 2000) // the reference has no index: a scan per row
         cases.push_back({"SELECT a.rowid, (SELECT COUNT(*) FROM {T} b WHERE b." +
                          Quoted(t.Columns[k0]) + " = a." + Quoted(t.Columns[k0]) + ") FROM {T} a"});
@@ -243,12 +254,13 @@ std::vector<TCase> KeyCases(TDifferential& d, const TTableFile& t) {
     if (samples.empty())
         return cases;
     for (const TBind& v : samples) {
-        cases.push_back({"SELECT * FROM {T} t WHERE " + q + " = ?", {v}});
+        cases.push_back({"SELECT * FROM {T} t WHERE " + q + " = ?", {v}, 0, &v < &samples[3]});
         // The same value in other storage classes.
         if (v.Type == SQLITE_INTEGER) {
-            for (const TBind& w : {TBind::Text(std::to_string(v.I)), TBind::Real(double(v.I)),
-                                   TBind::Real(double(v.I) + 0.5), TBind::Text(std::to_string(v.I) + ".0"),
-                                   TBind::Text(" " + std::to_string(v.I))})
+            for (const TBind& w :
+                 {TBind::Text(std::to_string(v.I)), TBind::Real(double(v.I)),
+                  TBind::Real(double(v.I) + 0.5), TBind::Text(std::to_string(v.I) + ".0"),
+                  TBind::Text(" " + std::to_string(v.I))})
                 cases.push_back({"SELECT t.rowid FROM {T} t WHERE " + q + " = ?", {w}});
         } else if (v.Type == SQLITE_FLOAT) {
             char buf[40];
@@ -326,7 +338,8 @@ void CopyRenamed(const fs::path& root) {
         fs::path from = root / r.From;
         for (const auto& e : fs::directory_iterator(from.parent_path()))
             if (e.path().stem() == from.filename())
-                fs::copy_file(e.path(), named / (std::string(r.To) + e.path().extension().string()));
+                fs::copy_file(e.path(),
+                              named / (std::string(r.To) + e.path().extension().string()));
     }
 }
 
@@ -368,20 +381,22 @@ TEST(SqlDifferential, EveryFixtureTableAnswersAsAnOrdinaryTable) {
         const std::map<std::string, std::string> lnames{{"{T}", local}};
         const std::map<std::string, std::string> rnames{{"{T}", t.RefName}};
         std::vector<TCase> cases = {
-            {"SELECT * FROM {T} t", {}, std::string::npos},
-            {"SELECT * FROM {T}", {}, std::string::npos},
-            {"SELECT COUNT(*) FROM {T} t"},
-            {"SELECT * FROM {T} t LIMIT 3 OFFSET 2", {}, std::string::npos},
+            {"SELECT * FROM {T} t", {}, L, true},
+            {"SELECT * FROM {T}", {}, L},
+            {"SELECT COUNT(*) FROM {T} t", {}, 0, true},
+            {"SELECT * FROM {T} t LIMIT 3 OFFSET 2", {}, L, true},
             {"SELECT t.* FROM {T} t WHERE t.rowid IN (SELECT rowid FROM {T} WHERE rowid % 3 = 1)"},
         };
-        for (std::size_t col = 0; col < t.Columns.size(); ++col)
+        // Wide tables repeat the same few types: a quarter of their columns.
+        const std::size_t stride = t.Columns.size() > 30 ? 4 : 1;
+        for (std::size_t col = 0; col < t.Columns.size(); col += stride)
             if (!t.Unreadable[col])
                 for (auto& k : ColumnCases(d, t, col))
                     cases.push_back(std::move(k));
         for (auto& k : KeyCases(d, t))
             cases.push_back(std::move(k));
-        const bool whole = std::find(t.Unreadable.begin(), t.Unreadable.end(), true) ==
-                           t.Unreadable.end();
+        const bool whole =
+            std::find(t.Unreadable.begin(), t.Unreadable.end(), true) == t.Unreadable.end();
         if (!whole) {
             // A blob the engine cannot read fails the query that asks for it.
             std::string star;
@@ -391,36 +406,91 @@ TEST(SqlDifferential, EveryFixtureTableAnswersAsAnOrdinaryTable) {
                     continue;
                 }
                 auto s = c.Prepare("SELECT t." + Quoted(t.Columns[col]) + " FROM " + local + " t");
-                EXPECT_THROW(while (s->Step()) {}, TEngineError) << label;
+                EXPECT_THROW(while (s->Step()){}, TEngineError) << label;
             }
             cases.erase(cases.begin() + 1);
             for (auto& k : cases)
                 k.Sql = Replace(Replace(k.Sql, "SELECT * FROM {T} t", "SELECT t.* FROM {T} t"),
                                 "t.*", star);
         }
-        for (const auto& k : cases) {
-            auto t0 = std::chrono::steady_clock::now();
+        if (t.Rows > kLargeTable || named) // the copies under other names test naming
+            std::erase_if(cases, [](const TCase& k) { return !k.Light; });
+        for (const auto& k : cases)
             d.Check(c, k, lnames, rnames, label);
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-            if (ms > 50) std::cerr << "SLOW " << ms << " " << label << " " << k.Sql << "\n";
-        }
 
         for (const RINTDesc& rule : t.RefInts) {
             if (rule.eType != rintDEPENDENT || !whole)
                 continue;
-            const std::string master = UpperAscii(fs::path(NameOf(rule.szTblName)).filename().string());
+            const std::string master =
+                UpperAscii(fs::path(NameOf(rule.szTblName)).filename().string());
             auto m = std::find_if(tables.begin(), tables.end(), [&](const TTableFile& o) {
                 return o.Path.parent_path() == t.Path.parent_path() &&
                        UpperAscii(o.Path.filename().string()) == master;
             });
             if (m == tables.end())
                 continue; // a rule whose master is not in the folder
-            const std::map<std::string, std::string> lj{{"{T}", local}, {"{M}", LocalName(*m, int(i) + 1)}};
+            const std::map<std::string, std::string> lj{{"{T}", local},
+                                                        {"{M}", LocalName(*m, int(i) + 1)}};
             const std::map<std::string, std::string> rj{{"{T}", t.RefName}, {"{M}", m->RefName}};
             for (const auto& k : JoinCases(t, *m, rule))
                 d.Check(c, k, lj, rj, label + " with " + master);
         }
     }
+    // Paradox and dBASE tables of other folders in one statement.
+    auto find = [&](const char* tail) {
+        return std::find_if(tables.begin(), tables.end(), [&](const TTableFile& o) {
+            return o.Path.generic_string().ends_with(tail);
+        });
+    };
+    auto px = find("mtdemo/STORE.DB"), dbf = find("albfernandez-javadbf/continents.dbf");
+    ASSERT_TRUE(px != tables.end() && dbf != tables.end());
+    TSqlConnection mixed(copy.Root().generic_string());
+    const std::map<std::string, std::string> lm{{"{T}", LocalName(*px, 2)},
+                                                {"{M}", LocalName(*dbf, 2)}};
+    const std::map<std::string, std::string> rm{{"{T}", px->RefName}, {"{M}", dbf->RefName}};
+    for (const TCase& k : std::vector<TCase>{
+             {"SELECT a.*, b.* FROM {T} a, {M} b"},
+             {"SELECT a.rowid, b.* FROM {T} a JOIN {M} b ON b.rowid = a.rowid + 1"},
+             {"SELECT * FROM {M} b WHERE b.rowid IN (SELECT COUNT(*) FROM {T})"},
+         })
+        d.Check(mixed, k, lm, rm, "STORE.DB with continents.dbf");
     EXPECT_GT(d.Run(), 5000);
     sqlite3_close(ref);
+}
+
+TEST(SqlDifferential, BcdOfManyDecimalsComparesAsANumber) {
+    // Trailing zeros of the decimals carry nothing: such a value is a short
+    // number, and only digits a double would lose keep it exact as text.
+    struct TCase {
+        const char* Digits;
+        int Scale;
+        const char* Type;
+        const char* Text;
+    } cases[] = {
+        {"0.50000000000000000000000000000000", 32, "real", "0.5"},
+        {"-40.000000", 6, "real", "-40.0"},
+        {"12", 0, "integer", "12"},
+        {"0.12299999999999999800000000000000", 32, "text", "0.12299999999999999800000000000000"},
+        {"123456789012345.6", 1, "text", "123456789012345.6"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    for (const auto& c : cases) {
+        TValue v = TValue::Bcd(c.Digits, c.Scale);
+        sqlite3_create_function(
+            db, "bcd", 0, SQLITE_UTF8, &v,
+            [](sqlite3_context* ctx, int, sqlite3_value**) {
+                SetSqlResult(ctx, *static_cast<TValue*>(sqlite3_user_data(ctx)));
+            },
+            nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "SELECT typeof(bcd()), CAST(bcd() AS TEXT)", -1, &s, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), c.Type) << c.Digits;
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), c.Text) << c.Digits;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
 }

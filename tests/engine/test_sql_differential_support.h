@@ -96,9 +96,9 @@ inline std::string CellText(sqlite3_stmt* stmt, int column) {
         return "t" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                  static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
     case SQLITE_BLOB: {
-        const auto* p = static_cast<const std::byte*>(sqlite3_column_blob(stmt, column));
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        return "b" + (p ? FormatHex({p, n}) : std::string());
+        return "b" + (p ? std::string(p, n) : std::string());
     }
     default:
         return "NULL";
@@ -155,8 +155,8 @@ inline void Canonical(std::vector<TRow>& rows, std::size_t orderedPrefix) {
     if (orderedPrefix == std::string::npos)
         return;
     auto key = [&](const TRow& r) {
-        return TRow(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(
-                                               std::min(orderedPrefix, r.size())));
+        return TRow(r.begin(),
+                    r.begin() + static_cast<std::ptrdiff_t>(std::min(orderedPrefix, r.size())));
     };
     for (std::size_t begin = 0; begin < rows.size();) {
         std::size_t end = begin + 1;

@@ -42,7 +42,10 @@ bool RebuildIndexes(const std::string& source, const std::string& target,
         // The copy said why it left the files out; they are rebuilt instead.
         const std::string file = FileNameOf(index.IndexFile);
         std::erase_if(result.Notes, [&](const std::string& note) {
-            return !file.empty() && note.starts_with(file + ":");
+            for (const std::string& f : {index.IndexFile, index.TreeFile})
+                if (!f.empty() && note.starts_with(FileNameOf(f) + ":"))
+                    return true;
+            return false;
         });
         try {
             result.Written.push_back(CreateSecondaryIndex(target, index) + " (index rebuilt)");
