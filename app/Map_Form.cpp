@@ -18,8 +18,6 @@
 
 TMapForm* MapForm = nullptr;
 
-static const QString UntitledMap = QStringLiteral("Untitled.Map");
-
 TMapForm::TMapForm(const QString& SettingsFile, QWidget* Parent)
     : QMainWindow(Parent), FSettingsFile(SettingsFile),
       FCanvas(std::make_unique<platform::TImageCanvas>(1, 1)) {
@@ -117,24 +115,7 @@ void TMapForm::FormCreate() {
         HandleHelp(Command, Data, Handled);
     };
 
-    FSelection.clear();
-    FRepaintList.clear();
-    FMovingLinks.clear();
-    FSelectedLink = nullptr;
-    FHitNode = -1;
-    FErasingSelection = false;
-    FDragLeader = nullptr;
-    FDragging = false;
-
-    SetMapChanged(false);
-    setWindowTitle(QStringLiteral("Morkaline - ") + UntitledMap);
-    MapOpenDialog->FileName = UntitledMap;
-    MapSaveDialog->FileName = UntitledMap;
-
-    CrossPoints->setChecked(false);
-    ViewFieldTypes->setChecked(false);
-    ShowGrid->setChecked(true);
-    SnapToGrid->setChecked(true);
+    StartUntitledMap();
 
     MapFontName = QStringLiteral("Arial");
     BaseFontSize = 8;

@@ -221,6 +221,10 @@ private:
     void DrawGrid(platform::TCanvas& Canvas) const;
     void ToggleViewOption(QAction* Item);
     void ResetMouseState();
+    void StartUntitledMap();
+
+    // The file name of a map not yet saved.
+    inline static const QString UntitledMap = QStringLiteral("Untitled.Map");
 
     QString FSettingsFile;
     std::unique_ptr<platform::TImageCanvas> FCanvas;

@@ -2,8 +2,6 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageDlg.h"
 
-static const QString UntitledMap = QStringLiteral("Untitled.Map");
-
 // Asked before a map is given up: by New, Open, Close and the window itself.
 void TMapForm::FormCloseQuery(bool& CanClose) {
     CanClose = true;

@@ -5,8 +5,6 @@
 
 #include <QAction>
 
-static const QString UntitledMap = QStringLiteral("Untitled.Map");
-
 // What a press and drag on the surface left behind; the document commands
 // start from none.
 void TMapForm::ResetMouseState() {
@@ -17,17 +15,9 @@ void TMapForm::ResetMouseState() {
     FDragLeader = nullptr;
 }
 
-void TMapForm::New1Click() {
-    bool CanClose = true;
-    FormCloseQuery(CanClose);
-    if (!CanClose)
-        return;
-    if (MapOpenDialog->FileName != UntitledMap)
-        AddToRecentFiles(MapOpenDialog->FileName);
-
-    PaintScrollBox->SetColor(platform::clWindow);
-    SetNoMap(false);
-    FreeMapElements();
+// The state the program starts in and New leaves: nothing selected or being
+// dragged, no change to save, untitled, the view options at their defaults.
+void TMapForm::StartUntitledMap() {
     FSelection.clear();
     ResetMouseState();
     FMovingLinks.clear();
@@ -42,6 +32,20 @@ void TMapForm::New1Click() {
     ViewFieldTypes->setChecked(false);
     ShowGrid->setChecked(true);
     SnapToGrid->setChecked(true);
+}
+
+void TMapForm::New1Click() {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (!CanClose)
+        return;
+    if (MapOpenDialog->FileName != UntitledMap)
+        AddToRecentFiles(MapOpenDialog->FileName);
+
+    PaintScrollBox->SetColor(platform::clWindow);
+    SetNoMap(false);
+    FreeMapElements();
+    StartUntitledMap();
     Zoom111Click();
 
     SetMapChanged(false);

@@ -98,19 +98,19 @@ std::int32_t DbfDayNumber(int year, int month, int day) {
     return days + day;
 }
 
-namespace {
-
-std::string_view Chars(std::span<const std::byte> bytes) {
+std::string_view DbfChars(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string_view Trimmed(std::string_view s) {
+std::string_view DbfTrimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
     return s;
 }
+
+namespace {
 
 bool AllZero(std::span<const std::byte> bytes) {
     for (auto b : bytes)
@@ -127,7 +127,7 @@ std::uint64_t BigEndian(std::span<const std::byte> bytes) {
 }
 
 void DecodeNumber(std::string_view s, TValue& out) {
-    s = Trimmed(s);
+    s = DbfTrimmed(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     double d = 0;
@@ -179,7 +179,7 @@ void DecodeLogical(char c, TValue& out) {
 }
 
 void DecodeMemoPointer(std::string_view s, char type, TValue& out) {
-    s = Trimmed(s);
+    s = DbfTrimmed(s);
     std::uint32_t block = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), block);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || block == 0) {
@@ -213,10 +213,10 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
     }
     case 'N':
     case 'F':
-        DecodeNumber(Chars(bytes), out);
+        DecodeNumber(DbfChars(bytes), out);
         return;
     case 'D':
-        DecodeDate(Chars(bytes), out);
+        DecodeDate(DbfChars(bytes), out);
         return;
     case 'L':
         DecodeLogical(static_cast<char>(bytes[0]), out);
@@ -224,7 +224,7 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
     case 'M':
     case 'B':
     case 'G':
-        DecodeMemoPointer(Chars(bytes), field.Type, out);
+        DecodeMemoPointer(DbfChars(bytes), field.Type, out);
         return;
     case 'I':
     case '+':

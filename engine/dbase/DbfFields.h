@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace engine::dbase {
 
@@ -26,6 +27,11 @@ FLDDesc DbfFieldDesc(const TDbfFieldInfo& field, UINT16 logicalOffset);
 // Day number (1 Jan 0001 = 1) of a proleptic Gregorian date; 0 when the date
 // does not exist.
 std::int32_t DbfDayNumber(int year, int month, int day);
+
+// A stored field's bytes as characters, and those without the blanks and
+// NULs that pad them on either side.
+std::string_view DbfChars(std::span<const std::byte> bytes);
+std::string_view DbfTrimmed(std::string_view s);
 
 // Decodes one field of a record (the record's bytes from the delete flag on).
 // Blank values are Null. Memo-type fields come back as a blob handle whose

@@ -36,18 +36,6 @@ constexpr std::uint32_t JulianOfDayOne = 1721425; // Julian day of 31 Dec 0000
     throw TEngineError(DBIERR_INVALIDPARAM, what);
 }
 
-std::string_view Chars(std::span<const std::byte> b) {
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
-}
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::uint64_t BigEndian(std::span<const std::byte> bytes) {
     std::uint64_t v = 0;
     for (auto b : bytes)
@@ -58,7 +46,7 @@ std::uint64_t BigEndian(std::span<const std::byte> bytes) {
 // dBASE's 12-byte BCD key of a decimal text; anything that is no number is 0.
 void PutBcd(std::string_view text, std::span<std::byte> out) {
     std::fill(out.begin(), out.end(), std::byte{0});
-    text = Trimmed(text);
+    text = DbfTrimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -122,7 +110,7 @@ TKey KeyOf(const TDbfFieldInfo& f, char keyType, std::span<const std::byte> reco
     if (keyType == 'D') {
         k.Bytes.resize(8);
         int y = 0, m = 0, d = 0;
-        const std::string_view s = Chars(raw);
+        const std::string_view s = DbfChars(raw);
         std::from_chars(s.data(), s.data() + 4, y);
         std::from_chars(s.data() + 4, s.data() + 6, m);
         std::from_chars(s.data() + 6, s.data() + 8, d);
@@ -148,7 +136,7 @@ TKey KeyOf(const TDbfFieldInfo& f, char keyType, std::span<const std::byte> reco
             text.assign(buffer, r.ec == std::errc() ? r.ptr : buffer);
         }
     } else {
-        text = std::string(Trimmed(Chars(raw)));
+        text = std::string(DbfTrimmed(DbfChars(raw)));
     }
     PutBcd(text, k.Bytes);
     double probe = 0;
@@ -369,7 +357,7 @@ std::vector<TDbfTagDef> MdxTagDefs(const TMdxFile& mdx, const TDbfHeader& header
     std::vector<TDbfTagDef> tags;
     const TFile file(mdx.Path()); // for the change counters, which the reader skips
     for (const TMdxTag& tag : mdx.Tags()) {
-        const std::string expression(Trimmed(tag.Expression));
+        const std::string expression(DbfTrimmed(tag.Expression));
         TDbfTagDef def;
         try {
             def = MdxTagOnField(header, tag.Name.empty() ? std::string("?") : tag.Name, expression,

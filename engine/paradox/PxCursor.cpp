@@ -383,7 +383,7 @@ void TPxCursor::InsertRecord(const std::vector<TValue>& values) {
 void TPxCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values) {
     CheckWritable("modify a record");
     Change([&]() -> std::optional<std::uint64_t> {
-        const std::uint64_t number = NumberAt(position);
+        const std::uint64_t number = NumberAt(position); // opens the writer
         return PostModify(*FWriter, *FRules, number, values);
     });
 }
@@ -391,7 +391,8 @@ void TPxCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values)
 void TPxCursor::DeleteRecord(UINT32 position) {
     CheckWritable("delete a record");
     Change([&]() -> std::optional<std::uint64_t> {
-        PostDelete(*FWriter, *FRules, NumberAt(position));
+        const std::uint64_t number = NumberAt(position); // opens the writer
+        PostDelete(*FWriter, *FRules, number);
         return std::nullopt;
     });
 }

@@ -158,8 +158,7 @@ void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& r
     }
 }
 
-bool TPxSecondaryWriter::Step(TEntry& e, const TPxHeader& table,
-                              const TPxRecordChanges& changes) {
+bool TPxSecondaryWriter::Step(TEntry& e, const TPxHeader& table, const TPxRecordChanges& changes) {
     try {
         if (e.Incremental && !e.Incremental->Current())
             e.Incremental.reset();

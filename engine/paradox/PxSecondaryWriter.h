@@ -52,8 +52,9 @@ public:
     // Brings the indexes to the records of `table` (its header as it will be
     // committed). With `changes` (the records the change touched) the
     // maintained indexes that sort by their bytes move only those entries;
-    // the others, and any index found out of step, are built anew. Throws TEngineError(DBIERR_CONSTRAINT, "Key violation.")
-    // when a unique index would hold a value twice; then nothing is pending.
+    // the others, and any index found out of step, are built anew. Throws
+    // TEngineError(DBIERR_CONSTRAINT, "Key violation.") when a unique index would hold a value
+    // twice; then nothing is pending.
     void Update(const TPxHeader& table, const TPxRecordSource& records,
                 const TPxRecordChanges* changes = nullptr);
     // A new index over the records; its files are created at the commit.

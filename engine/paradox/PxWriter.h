@@ -187,7 +187,7 @@ private:
     mutable std::unordered_map<std::uint16_t, std::vector<std::byte>> FBlockCache;
     std::vector<bool> FCommittedChain; // by block number: in the chain at the last commit
     std::string FTreePath;             // an index file's .Y* when this writer changes an .X*
-    std::vector<std::uint16_t> FFree; // the free list, head first
+    std::vector<std::uint16_t> FFree;  // the free list, head first
     std::uint16_t FFileBlocks = 0;
     std::unique_ptr<TPxLock> FLock;
     bool FBatch = false;

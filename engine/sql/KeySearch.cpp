@@ -121,6 +121,19 @@ std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
     if (FMode == TMode::Alpha) {
         if (sqlite3_value_type(value) == SQLITE_BLOB)
             return out;
+        // Alpha keys sort by the table's sort order, not SQLite's: a point
+        // lookup reads the key column once; a statement that searches again
+        // and again gets a map of the keys.
+        if (!FAlpha && ++FSearches <= KeysAfterSearches) {
+            const std::string wanted = ValueText(value);
+            for (UINT32 p = 0; p < count; ++p) {
+                FCursor.ReadFields(p, FKeyMask, FRecord);
+                const TValue& v = FRecord.at(FField);
+                if (v.Kind() == TValueKind::Text && v.AsText() == wanted)
+                    out.push_back(p);
+            }
+            return out;
+        }
         if (!FAlpha) {
             FAlpha.emplace();
             for (UINT32 p = 0; p < count; ++p) {

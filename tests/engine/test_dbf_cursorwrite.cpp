@@ -272,8 +272,8 @@ TEST(DbfCursorWrite, MissingProductionIndexRefusesThePost) {
     EXPECT_EQ(Snapshot(dir), before);
 }
 
-// In an index order the cursor follows each posted record to where its key
-// puts it, hides deleted ones, and every tag still lists every record.
+// In an index order the dataset follows each posted record to where its key
+// puts it, deleted ones are hidden, and every tag still lists every record.
 TEST(DbfCursorWrite, IndexOrderFollowsPostsAndTagsStayValid) {
     TTempDir dir;
     const std::string path = dir / "T.DBF";
@@ -289,6 +289,8 @@ TEST(DbfCursorWrite, IndexOrderFollowsPostsAndTagsStayValid) {
         std::vector<TValue> values;
         t->Handle()->ReadRecord(*position, values);
         EXPECT_EQ(values[0], TValue::Text(name));
+        EXPECT_EQ(t->FieldByName("NAME").AsString(), name); // the dataset stays on it
+        EXPECT_EQ(t->RecNo(), *position + 1);
     };
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {

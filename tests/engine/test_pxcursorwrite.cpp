@@ -129,8 +129,8 @@ TEST(PxCursorWrite, EditInsertDeleteAndCancelThroughTheTable) {
     }
     ASSERT_EQ(t.RecordCount(), 3u);
     auto rows = Rows(path);
-    EXPECT_EQ(rows[0], (std::vector<TValue>{TValue::Int(1), TValue::Text("Bolt"),
-                                            TValue::Float(5), TValue::Text("AB-123")}))
+    EXPECT_EQ(rows[0], (std::vector<TValue>{TValue::Int(1), TValue::Text("Bolt"), TValue::Float(5),
+                                            TValue::Text("AB-123")}))
         << "the default price and the picture's case were applied";
     pxwtest::ExpectValidTable(path);
 
@@ -175,6 +175,13 @@ TEST(PxCursorWrite, EditInsertDeleteAndCancelThroughTheTable) {
     EXPECT_EQ(rows[1][0], TValue::Int(3));
     EXPECT_EQ(rows[2][0], TValue::Int(9));
     pxwtest::ExpectValidTable(path);
+
+    TTable fresh; // its first change is a delete
+    fresh.SetTableName(path);
+    fresh.Open();
+    fresh.Delete();
+    EXPECT_EQ(Rows(path).size(), 2u);
+    EXPECT_EQ(fresh.FieldByName("Id").Value(), TValue::Int(3));
 }
 
 TEST(PxCursorWrite, RefusedPostsLeaveTableAndBufferAsTheyWere) {

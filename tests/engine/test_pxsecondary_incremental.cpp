@@ -127,8 +127,6 @@ std::string MakePeople(const pxtest::TTempDir& dir, int count) {
 TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
     pxtest::TTempDir dir;
     const std::string path = MakePeople(dir, 300);
-    auto row = PersonRow;
-    const auto& cities = Cities;
     const std::string city =
         CreateSecondaryIndex(path, Maintained(TPxIndexKind::Single, {3}, "City"));
     CreateSecondaryIndex(path, Maintained(TPxIndexKind::Composite, {3, 2}, "CityName"));
@@ -152,12 +150,12 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
         for (int k = 0; k < (batch ? 12 : 1); ++k) {
             const unsigned op = rng() % 10;
             if (op < 4 || w->RecordCount() < 20) {
-                w->Insert(row(nextId++, rng() % 1000));
+                w->Insert(PersonRow(nextId++, rng() % 1000));
             } else if (op < 6) {
                 const std::uint64_t n = rng() % w->RecordCount();
                 auto r = w->Read(n);
                 r[1] = TValue::Text("M" + std::to_string(rng() % 50));
-                r[2] = TValue::Text(cities[rng() % 6]);
+                r[2] = TValue::Text(Cities[rng() % 6]);
                 w->Modify(n, r);
             } else if (op < 7) {
                 const std::uint64_t n = rng() % w->RecordCount();
@@ -177,7 +175,7 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
     EXPECT_THROW(w->Insert({TValue::Int(nextId++), TValue::Text("Twin"), TValue::Text("x"), taken}),
                  TEngineError);
     EXPECT_EQ(w->RecordCount(), count);
-    w->Insert(row(nextId++, 3));
+    w->Insert(PersonRow(nextId++, 3));
     w.reset();
 
     // The entries moved one by one, not rebuilt (a rebuild counts a change).
@@ -199,8 +197,7 @@ TEST(PxSecondaryIncremental, RandomChangesMatchARebuild) {
 TEST(PxSecondaryIncremental, AnIndexOutOfStepIsRebuilt) {
     pxtest::TTempDir dir;
     const std::string path = MakePeople(dir, 120);
-    const std::string x =
-        CreateSecondaryIndex(path, Maintained(TPxIndexKind::Single, {3}, "City"));
+    const std::string x = CreateSecondaryIndex(path, Maintained(TPxIndexKind::Single, {3}, "City"));
     const std::string y = x.substr(0, x.size() - 3) + "Y03";
     const auto oldX = pxtest::ReadBytes(x), oldY = pxtest::ReadBytes(y);
     {
@@ -216,7 +213,8 @@ TEST(PxSecondaryIncremental, AnIndexOutOfStepIsRebuilt) {
     w->Insert(PersonRow(600, 2));
     w.reset();
     auto table = TPxTable::Open(path);
-    const TPxIndexInfo* info = LoadIndexes(*table).Find("City");
+    const TPxIndexSet set = LoadIndexes(*table);
+    const TPxIndexInfo* info = set.Find("City");
     ASSERT_NE(info, nullptr);
     ExpectLikeARebuild(path, *info);
 }

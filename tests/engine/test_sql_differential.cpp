@@ -23,7 +23,7 @@ struct TCase {
 };
 
 constexpr std::size_t kLargeTable = 3000;
-constexpr std::size_t L = std::string::npos; // in order
+constexpr std::size_t kInOrder = std::string::npos;
 
 bool IsPlainName(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
@@ -167,7 +167,7 @@ std::vector<TCase> ColumnCases(TDifferential& d, const TTableFile& t, std::size_
                      {"SELECT " + q + ", t.rowid FROM {T} t ORDER BY " + q +
                           " DESC, t.rowid LIMIT 5 OFFSET 1",
                       {},
-                      L},
+                      kInOrder},
                      {"SELECT " + q + ", COUNT(*) FROM {T} t GROUP BY " + q, {}, 0, true},
                      {"SELECT " + q + " FROM {T} t GROUP BY " + q + " HAVING COUNT(*) > 1"},
                      {"SELECT MIN(" + q + "), MAX(" + q + ") FROM {T} t"},
@@ -237,10 +237,9 @@ std::vector<TCase> KeyCases(TDifferential& d, const TTableFile& t) {
     std::string all;
     for (UINT16 f : t.Key)
         all += (all.empty() ? "t." : ", t.") + Quoted(t.Columns[f - 1u]);
-    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all, {}, L, true});
+    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all, {}, kInOrder, true});
     cases.push_back({"SELECT " + q + ", t.rowid FROM {T} t ORDER BY " + q, {}, 1});
-    cases.push_back(
-        {"SELECT * FROM {T} t ORDER BY " + all + " LIMIT 4 OFFSET 3", {}, std::string::npos});
+    cases.push_back({"SELECT * FROM {T} t ORDER BY " + all + " LIMIT 4 OFFSET 3", {}, kInOrder});
     cases.push_back({"SELECT COUNT(*), SUM(b.rowid) FROM {T} a JOIN {T} b ON b." +
                          Quoted(t.Columns[k0]) + " = a." + Quoted(t.Columns[k0]),
                      {},
@@ -253,8 +252,9 @@ std::vector<TCase> KeyCases(TDifferential& d, const TTableFile& t) {
     const auto samples = d.Samples(t, k0, 40);
     if (samples.empty())
         return cases;
-    for (const TBind& v : samples) {
-        cases.push_back({"SELECT * FROM {T} t WHERE " + q + " = ?", {v}, 0, &v < &samples[3]});
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const TBind& v = samples[i];
+        cases.push_back({"SELECT * FROM {T} t WHERE " + q + " = ?", {v}, 0, i < 3});
         // The same value in other storage classes.
         if (v.Type == SQLITE_INTEGER) {
             for (const TBind& w :
@@ -381,10 +381,10 @@ TEST(SqlDifferential, EveryFixtureTableAnswersAsAnOrdinaryTable) {
         const std::map<std::string, std::string> lnames{{"{T}", local}};
         const std::map<std::string, std::string> rnames{{"{T}", t.RefName}};
         std::vector<TCase> cases = {
-            {"SELECT * FROM {T} t", {}, L, true},
-            {"SELECT * FROM {T}", {}, L},
+            {"SELECT * FROM {T} t", {}, kInOrder, true},
+            {"SELECT * FROM {T}", {}, kInOrder},
             {"SELECT COUNT(*) FROM {T} t", {}, 0, true},
-            {"SELECT * FROM {T} t LIMIT 3 OFFSET 2", {}, L, true},
+            {"SELECT * FROM {T} t LIMIT 3 OFFSET 2", {}, kInOrder, true},
             {"SELECT t.* FROM {T} t WHERE t.rowid IN (SELECT rowid FROM {T} WHERE rowid % 3 = 1)"},
         };
         // Wide tables repeat the same few types: a quarter of their columns.

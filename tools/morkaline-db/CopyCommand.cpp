@@ -27,8 +27,8 @@ bool SameIndex(const TPxIndexInfo& a, const TPxIndexInfo& b) {
 // The secondary indexes of `source` that the copy could not take byte for
 // byte, built anew on `target` from its records. Returns false when one could
 // not be built (said in `err`).
-bool RebuildIndexes(const std::string& source, const std::string& target,
-                    TPxCopyResult& result, std::ostream& err) {
+bool RebuildIndexes(const std::string& source, const std::string& target, TPxCopyResult& result,
+                    std::ostream& err) {
     const TPxIndexSet wanted = LoadIndexes(*TPxTable::Open(source));
     const TPxIndexSet present = LoadIndexes(*TPxTable::Open(target));
     bool ok = true;
