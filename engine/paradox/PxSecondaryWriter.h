@@ -31,8 +31,8 @@ TPxLockedTable LockTableForChange(const std::string& tablePath);
 std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath);
 
 // The secondary indexes of a table while it is changed. After every change
-// the maintained ones are built again from the records and the
-// non-maintained ones are marked out of date (the .X* header's change count
+// the maintained ones follow the records (entry by entry, or built again)
+// and the non-maintained ones are marked out of date (the .X* header's change count
 // moved past the stamp its .Y* holds, which is how the engine tells an index
 // that no longer fits its table). Nothing reaches the disk here: the new
 // bytes wait in Files() for the caller's journaled commit, so the indexes

@@ -46,8 +46,8 @@ class TPxWriter {
 public:
     // Throws TEngineError: DBIERR_NOSUCHFILE, DBIERR_CORRUPT, DBIERR_LOCKED
     // when other software's lock file says the table is in use. Secondary
-    // indexes are kept with every commit (maintained ones rebuilt, the others
-    // marked out of date).
+    // indexes are kept with every commit (maintained ones changed entry by
+    // entry, or rebuilt when that cannot be done, the others marked out of date).
     static std::unique_ptr<TPxWriter> Open(const std::string& path);
     ~TPxWriter();
     TPxWriter(const TPxWriter&) = delete;
