@@ -1,5 +1,6 @@
 #include "engine/paradox/PxCursor.h"
 
+#include "engine/io/File.h"
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxFieldMap.h"
 #include "engine/paradox/PxRules.h"
@@ -12,6 +13,24 @@
 #include <algorithm>
 
 namespace engine::paradox {
+
+namespace {
+
+// Record count, block links and the change counter: the part of the header
+// every commit rewrites. Read before the table itself, so a commit that
+// lands in between is seen as a change, never missed.
+std::vector<std::byte> HeaderStampOf(const std::string& path) {
+    try {
+        TFile file(path);
+        std::vector<std::byte> stamp(0x30);
+        stamp.resize(file.ReadSome(0, stamp));
+        return stamp;
+    } catch (const TEngineError&) {
+        return {};
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -81,8 +100,12 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
     TPasswordCallback ask;
     if (password)
         ask = [password](const std::string& path) { return password(path); };
+    std::vector<std::byte> stamp;
+    if (auto found = ResolvePath(tablePath))
+        stamp = HeaderStampOf(*found);
     auto table = TPxTable::Open(tablePath, ask);
     std::unique_ptr<TPxCursor> cursor(new TPxCursor(std::move(table)));
+    cursor->FHeaderStamp = std::move(stamp);
     cursor->FillFields();
 
     if (auto validity = LoadValFile(*cursor->FTable, tablePath))
@@ -341,7 +364,18 @@ TPxWriter& TPxCursor::Writer() {
     return *FWriter;
 }
 
+std::vector<std::byte> TPxCursor::ReadHeaderStamp() const { return HeaderStampOf(FPath); }
+
+void TPxCursor::CheckUnchangedSinceRead() {
+    if (ReadHeaderStamp() == FHeaderStamp)
+        return;
+    Reload();
+    throw TEngineError(DBIERR_CONSTRAINT,
+                       "Couldn't perform the edit because another user changed the record.");
+}
+
 std::uint64_t TPxCursor::NumberAt(UINT32 position) {
+    CheckUnchangedSinceRead();
     const TPlace at = Locate(position);
     const auto number = Writer().NumberAt(at.Block, at.Slot);
     if (!number)
@@ -400,6 +434,7 @@ void TPxCursor::DeleteRecord(UINT32 position) {
 void TPxCursor::Reload() {
     // The table is opened anew before the old one is let go: a failed open
     // leaves the cursor as it was.
+    std::vector<std::byte> stamp = ReadHeaderStamp();
     auto table = TPxTable::Open(FPath);
     const std::string order =
         FOrder >= 0 ? FIndexSet.Indexes()[static_cast<std::size_t>(FOrder)].Name : "";
@@ -410,6 +445,7 @@ void TPxCursor::Reload() {
     FBufferBytes = 0;
     FBuffers.Set(0);
     FTable = std::move(table);
+    FHeaderStamp = std::move(stamp);
     LoadIndexes();
     FillProps(FPathAsGiven, FOpenMode, FShareMode);
     const TPxIndexInfo* index = order.empty() ? nullptr : FIndexSet.Find(order);

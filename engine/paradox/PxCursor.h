@@ -94,6 +94,12 @@ private:
     std::unique_ptr<TPxWriter> FWriter;
     std::unique_ptr<TPxRules> FRules;
     std::optional<UINT32> FPostedPosition;
+    // The header's counts, block links and change counter as this cursor
+    // read them: a commit by another cursor or process changes them, and
+    // then positions may name other records.
+    std::vector<std::byte> FHeaderStamp;
+    std::vector<std::byte> ReadHeaderStamp() const;
+    void CheckUnchangedSinceRead();
 };
 
 } // namespace engine::paradox

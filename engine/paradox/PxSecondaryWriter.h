@@ -32,9 +32,9 @@ std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath);
 
 // The secondary indexes of a table while it is changed. After every change
 // the maintained ones follow the records (entry by entry, or built again)
-// and the non-maintained ones are marked out of date (the .X* header's change count
-// moved past the stamp its .Y* holds, which is how the engine tells an index
-// that no longer fits its table). Nothing reaches the disk here: the new
+// and the non-maintained ones are marked out of date (the .X* header's
+// change count moved past the stamp its .Y* holds, which is how the engine
+// tells an index that no longer fits its table). Nothing reaches the disk here: the new
 // bytes wait in Files() for the caller's journaled commit, so the indexes
 // change together with the data or not at all.
 class TPxSecondaryWriter {
