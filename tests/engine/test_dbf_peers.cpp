@@ -5,6 +5,7 @@
 // is not installed.
 #include "engine/ValueText.h"
 #include "engine/dbase/DbfCursor.h"
+#include "test_dbf_differential_support.h"
 #include "test_dbf_support.h"
 
 #include <cstdlib>
@@ -19,17 +20,6 @@ namespace {
 
 bool Have(const std::string& command) {
     return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<std::string> Split(const std::string& line, char by) {
-    std::vector<std::string> parts;
-    std::stringstream in(line);
-    std::string part;
-    while (std::getline(in, part, by))
-        parts.push_back(part);
-    if (!line.empty() && line.back() == by)
-        parts.emplace_back();
-    return parts;
 }
 
 std::string Unescape(const std::string& s) {
@@ -98,7 +88,7 @@ void CompareRecords(TDbfCursor& cursor, const std::vector<std::string>& lines,
     ASSERT_EQ(cursor.RecordCount(), lines.size()) << table;
     std::vector<TValue> values;
     for (UINT32 i = 0; i < lines.size(); ++i) {
-        const auto parts = Split(lines[i], '\t');
+        const auto parts = dbfdiff::Split(lines[i], '\t');
         ASSERT_EQ(parts.size(), cursor.FieldDescs().size() + 1) << table << ": " << lines[i];
         EXPECT_EQ("REC " + std::to_string(cursor.RecordNumber(i)), parts[0]) << table;
         cursor.ReadRecord(i, values);
@@ -110,17 +100,7 @@ void CompareRecords(TDbfCursor& cursor, const std::vector<std::string>& lines,
 
 std::vector<std::string> RunLines(const std::string& command) {
     std::vector<std::string> lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    std::string all;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        all.append(buffer, n);
-    if (::pclose(pipe) != 0)
-        return {};
-    std::stringstream in(all);
+    std::stringstream in(dbfdiff::Run(command));
     std::string line;
     while (std::getline(in, line))
         lines.push_back(line);
@@ -163,7 +143,7 @@ TEST(DbfPeers, TDbfTablesWithProductionIndexesReadTheSame) {
         CompareRecords(*cursor, recs, name);
         EXPECT_EQ(cursor->Props().iIndexes, orders[name].size());
         for (const auto& order : orders[name]) {
-            const auto parts = Split(order, ' ');
+            const auto parts = dbfdiff::Split(order, ' ');
             cursor->SwitchToIndex(parts[0]);
             std::vector<std::string> ours{parts[0]};
             for (UINT32 i = 0; i < cursor->RecordCount(); ++i)
