@@ -45,13 +45,13 @@ std::string FreshTable(const std::string& name, bool keyed, bool indexed = false
     std::filesystem::create_directories(Folder());
     for (const char* ext : {".DB", ".PX", ".DB-journal", ".X02", ".Y02"})
         std::filesystem::remove(Folder() / (name + ext));
-    TPxTableSpec spec;
-    spec.Level = 70;
-    spec.KeyFields = keyed ? 1 : 0;
-    spec.Fields = {
+    TPxTableSpec shape;
+    shape.Level = 70;
+    shape.KeyFields = keyed ? 1 : 0;
+    shape.Fields = {
         {"ID", 'I', 0}, {"NAME", 'A', 20}, {"AMOUNT", 'N', 0}, {"QTY", 'S', 0}, {"DAY", 'D', 0}};
     const std::string path = (Folder() / (name + ".DB")).string();
-    CreatePxTable(path, spec);
+    CreatePxTable(path, shape);
     if (indexed) {
         TPxIndexInfo index;
         index.Kind = TPxIndexKind::Single;

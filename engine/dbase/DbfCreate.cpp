@@ -28,7 +28,7 @@ bool IsMemo(char type) {
     return type == 'M' || type == 'B' || type == 'G';
 }
 
-// The width a type always has; 0 for the types whose width the spec gives.
+// The width a type always has; 0 for the types whose width the table definition gives.
 std::uint8_t FixedWidth(char type) {
     switch (type) {
     case 'D':
@@ -249,17 +249,17 @@ std::string DbfCompanionPath(const std::string& tablePath, const char* upperExte
     return base + companion;
 }
 
-std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
-    const int level = spec.Level;
+std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& shape) {
+    const int level = shape.Level;
     if (level != 3 && level != 4 && level != 7)
         Invalid("dBASE tables are made at level 3, 4 or 7, not " + std::to_string(level));
-    if (spec.Fields.empty() || spec.Fields.size() > (level == 7 ? 1024u : 255u))
+    if (shape.Fields.empty() || shape.Fields.size() > (level == 7 ? 1024u : 255u))
         Invalid("a dBASE table has 1 to " + std::string(level == 7 ? "1024" : "255") + " fields");
-    if (level == 3 && !spec.Tags.empty())
+    if (level == 3 && !shape.Tags.empty())
         Invalid("a dBASE III table has no production index");
-    if (level == 3 && spec.CodePage != 0)
+    if (level == 3 && shape.CodePage != 0)
         Invalid("a dBASE III table cannot say its code page; its text is kept in UTF-8");
-    const int codePage = level == 3 ? 0 : spec.CodePage ? spec.CodePage : 1252;
+    const int codePage = level == 3 ? 0 : shape.CodePage ? shape.CodePage : 1252;
     if (level == 4 && LanguageIdOf(codePage) == 0)
         Invalid("code page " + std::to_string(codePage) + " has no dBASE language driver");
 
@@ -268,7 +268,7 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
     std::vector<TProperty> props;
     std::uint32_t recordLength = 1;
     bool memo = false;
-    for (const TDbfFieldSpec& s : spec.Fields) {
+    for (const TDbfFieldSpec& s : shape.Fields) {
         CheckName(s.Name, level, seen);
         if (!TypeAllowed(s.Type, level))
             Invalid("Field '" + s.Name + "': type '" + std::string(1, s.Type) +
@@ -300,7 +300,7 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
         }
         infos.push_back(f);
     }
-    for (const TDbfTagSpec& t : spec.Tags) {
+    for (const TDbfTagSpec& t : shape.Tags) {
         TDbfHeader probe;
         probe.Fields = infos;
         const TDbfTagDef def = MdxTagOnField(probe, t.Name, t.Field, t.Descending, t.Unique);
@@ -319,7 +319,7 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
     StampDbfDate(h, 1);
     PutU16(h, 8, static_cast<std::uint16_t>(headerLength));
     PutU16(h, 10, static_cast<std::uint16_t>(recordLength));
-    PutU8(h, 28, spec.Tags.empty() ? 0 : 1);
+    PutU8(h, 28, shape.Tags.empty() ? 0 : 1);
     PutU8(h, 29, level == 4 ? LanguageIdOf(codePage) : 0);
     if (level == 7) {
         const std::string driver = DriverNameOf(codePage);
@@ -350,11 +350,11 @@ std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec) {
     return h;
 }
 
-void CreateDbfTable(const std::string& path, const TDbfTableSpec& spec) {
-    std::vector<std::byte> header = BuildDbfHeader(spec);
+void CreateDbfTable(const std::string& path, const TDbfTableSpec& shape) {
+    std::vector<std::byte> header = BuildDbfHeader(shape);
     const TDbfHeader h = ParseDbfHeader(header, header.size(), path);
     std::vector<TDbfTagDef> tags;
-    for (const TDbfTagSpec& t : spec.Tags)
+    for (const TDbfTagSpec& t : shape.Tags)
         tags.push_back(MdxTagOnField(h, t.Name, t.Field, t.Descending, t.Unique));
     WriteTableFiles(path, std::move(header), tags);
 }

@@ -42,13 +42,13 @@ struct TDbfTableSpec {
 // The bytes of the header of an empty table, its end mark included, checked:
 // level, names, types and widths, property values. Throws
 // TEngineError(DBIERR_INVALIDPARAM) saying what is wrong.
-std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& spec);
+std::vector<std::byte> BuildDbfHeader(const TDbfTableSpec& shape);
 
 // Creates the table `path` (.DBF) with its .DBT when it has memo fields and
 // its .MDX when it has tags. Refuses (DBIERR_INVALIDPARAM) to replace a file
 // that exists. Each file is written under a temporary name and renamed into
 // place, the .DBF last, so a table never appears half made.
-void CreateDbfTable(const std::string& path, const TDbfTableSpec& spec);
+void CreateDbfTable(const std::string& path, const TDbfTableSpec& shape);
 
 // The same fields, level, code page and properties as an existing table, no
 // records; the tags `tags` (from the source's index) are made anew.

@@ -108,19 +108,19 @@ std::uint8_t VersionOfLevel(int level) {
     }
 }
 
-std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::string& tableName) {
-    const std::size_t n = spec.Fields.size();
+std::vector<std::byte> BuildTableHeader(const TPxTableSpec& shape, const std::string& tableName) {
+    const std::size_t n = shape.Fields.size();
     if (n < 1 || n > 255)
         Invalid("a table has 1 to 255 fields, not " + std::to_string(n));
-    if (spec.KeyFields > n || spec.KeyFields > 16)
-        Invalid("a key of " + std::to_string(spec.KeyFields) + " fields");
-    const TCodePage& page = TCodePage::Get(spec.CodePage);
+    if (shape.KeyFields > n || shape.KeyFields > 16)
+        Invalid("a key of " + std::to_string(shape.KeyFields) + " fields");
+    const TCodePage& page = TCodePage::Get(shape.CodePage);
     std::vector<std::uint8_t> codes(n), sizes(n);
     std::set<std::string> names;
     int level = 40;
     std::uint32_t recordSize = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const TPxFieldSpec& f = spec.Fields[i];
+        const TPxFieldSpec& f = shape.Fields[i];
         codes[i] = TypeCodeOf(f.Letter);
         if (codes[i] == 0)
             Invalid("Field '" + f.Name + "': unknown type '" + std::string(1, f.Letter) + "'");
@@ -128,21 +128,21 @@ std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::str
             Invalid("field " + std::to_string(i + 1) + ": a name of 1 to 25 characters");
         if (!names.insert(Upper(f.Name)).second)
             Invalid("Field '" + f.Name + "' appears twice");
-        if (i < spec.KeyFields && IsBlobType(codes[i]))
+        if (i < shape.KeyFields && IsBlobType(codes[i]))
             Invalid("Field '" + f.Name + "': a blob field cannot be part of the key");
         sizes[i] = SizeByteOf(f, codes[i]);
         level = std::max(level, LevelOfType(codes[i]));
         recordSize += RecordBytes(codes[i], sizes[i]);
     }
-    if (spec.Level != 0) {
-        if (spec.Level < level)
-            Invalid("a level-" + std::to_string(spec.Level / 10) + " table cannot hold these " +
+    if (shape.Level != 0) {
+        if (shape.Level < level)
+            Invalid("a level-" + std::to_string(shape.Level / 10) + " table cannot hold these " +
                     "field types (level " + std::to_string(level / 10) + " needed)");
-        level = spec.Level;
+        level = shape.Level;
     }
     const std::uint8_t version = VersionOfLevel(level);
     const auto allowed = AllowedBlockSizeCodes(level);
-    std::uint8_t code = spec.BlockSizeCode;
+    std::uint8_t code = shape.BlockSizeCode;
     if (code == 0) {
         for (std::uint8_t c : {2, 4, 16, 32})
             if (std::find(allowed.begin(), allowed.end(), c) != allowed.end() &&
@@ -172,14 +172,14 @@ std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::str
     v.resize(v.size() + nameBuffer, std::byte{0});
     std::transform(rawName.begin(), rawName.end(), v.begin() + static_cast<std::ptrdiff_t>(nameAt),
                    [](char c) { return static_cast<std::byte>(c); });
-    for (const TPxFieldSpec& f : spec.Fields)
+    for (const TPxFieldSpec& f : shape.Fields)
         Append(v, page.FromUtf8(f.Name));
     const std::size_t numbersAt = v.size();
     for (std::size_t i = 0; i < n; ++i) {
         v.push_back(static_cast<std::byte>((i + 1) & 0xFF));
         v.push_back(static_cast<std::byte>((i + 1) >> 8));
     }
-    Append(v, spec.LanguageDriver);
+    Append(v, shape.LanguageDriver);
     const std::size_t used = v.size();
     const std::size_t headerSize = (used + 0x7FF) / 0x800 * 0x800;
     v.resize(headerSize, std::byte{0});
@@ -187,13 +187,13 @@ std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::str
     PutU16(v, hdr::RecordSize, static_cast<std::uint16_t>(recordSize));
     PutU16(v, hdr::HeaderSize, static_cast<std::uint16_t>(headerSize));
     PutU8(v, hdr::FileType,
-          static_cast<std::uint8_t>(spec.KeyFields ? TPxFileType::KeyedTable
+          static_cast<std::uint8_t>(shape.KeyFields ? TPxFileType::KeyedTable
                                                    : TPxFileType::UnkeyedTable));
     PutU8(v, hdr::BlockCode, code);
     PutU16(v, hdr::NumFields, static_cast<std::uint16_t>(n));
-    PutU16(v, hdr::NumKeyFields, spec.KeyFields);
+    PutU16(v, hdr::NumKeyFields, shape.KeyFields);
     PutU32(v, hdr::Encryption1, 0xFF00FF00u);
-    PutU8(v, hdr::SortOrder, spec.SortOrder);
+    PutU8(v, hdr::SortOrder, shape.SortOrder);
     PutU8(v, hdr::ChangeCount1, 2); // an index is not used below 2
     PutU8(v, hdr::ChangeCount2, 1);
     PutU8(v, hdr::Version, version);
@@ -206,7 +206,7 @@ std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::str
     PutU32(v, 0x60, static_cast<std::uint32_t>(std::time(nullptr)));
     PutU16(v, 0x64, static_cast<std::uint16_t>(n + 1));
     PutU16(v, 0x66, static_cast<std::uint16_t>(numbersAt - 0x58));
-    PutU16(v, 0x6A, static_cast<std::uint16_t>(spec.CodePage));
+    PutU16(v, 0x6A, static_cast<std::uint16_t>(shape.CodePage));
     PutU16(v, 0x6C, 0x0101);
     return v;
 }
@@ -244,8 +244,8 @@ void CreateFiles(const std::string& path, std::vector<std::byte> header,
 
 } // namespace
 
-void CreatePxTable(const std::string& path, const TPxTableSpec& spec) {
-    CreateFiles(path, BuildTableHeader(spec, UpperAscii(FileNameOf(path))), nullptr);
+void CreatePxTable(const std::string& path, const TPxTableSpec& shape) {
+    CreateFiles(path, BuildTableHeader(shape, UpperAscii(FileNameOf(path))), nullptr);
 }
 
 void CreatePxTableLike(const std::string& path, const TPxHeader& source,

@@ -36,16 +36,16 @@ std::vector<std::uint8_t> AllowedBlockSizeCodes(int level);
 // The header version byte of a level (40 -> 0x09, 50 -> 0x0B, 70 -> 0x0C).
 std::uint8_t VersionOfLevel(int level);
 
-// The bytes of the header of an empty .DB made from the spec (checked:
+// The bytes of the header of an empty .DB made from the definition (checked:
 // field types and sizes for the level, key fields, names, block size).
 // Throws TEngineError(DBIERR_INVALIDPARAM) saying what is wrong.
-std::vector<std::byte> BuildTableHeader(const TPxTableSpec& spec, const std::string& tableName);
+std::vector<std::byte> BuildTableHeader(const TPxTableSpec& shape, const std::string& tableName);
 
 // Creates the table `path` (.DB) with its .PX when keyed and its .MB when it
 // has blob fields. Refuses (DBIERR_INVALIDPARAM) to replace a table that
 // exists. The files appear whole or not at all: each is written under a
 // temporary name and renamed, the .DB last.
-void CreatePxTable(const std::string& path, const TPxTableSpec& spec);
+void CreatePxTable(const std::string& path, const TPxTableSpec& shape);
 
 // The same from another table's header: same fields, level, block size,
 // code page and key; counts and chain reset. For copying a table; the .PX

@@ -178,13 +178,13 @@ TEST_F(InsertTablesTest, RowsBreakAtOneThousandAndStep200) {
 
 // More fields than the descriptor room the engine's callers usually give.
 TEST_F(InsertTablesTest, ATableWithMoreThan500FieldsKeepsEveryField) {
-    engine::dbase::TDbfTableSpec Spec;
-    Spec.Level = 7;
+    engine::dbase::TDbfTableSpec Shape;
+    Shape.Level = 7;
     for (int I = 1; I <= 600; ++I)
-        Spec.Fields.push_back({"F" + std::to_string(I), 'C', 1});
+        Shape.Fields.push_back({"F" + std::to_string(I), 'C', 1});
     const std::string Path = (Tables / "wide.dbf").string();
     try {
-        engine::dbase::CreateDbfTable(Path, Spec);
+        engine::dbase::CreateDbfTable(Path, Shape);
     } catch (const std::exception& Error) {
         GTEST_SKIP() << "the engine does not write such a table: " << Error.what();
     }

@@ -132,17 +132,17 @@ TEST(DbfCursorWrite, EditInsertDeleteAndCancelReachTheFile) {
 TEST(DbfCursorWrite, Level7PropertiesRefusePostsAndLeaveTheTableAlone) {
     TTempDir dir;
     const std::string path = dir / "PEOPLE.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 7;
+    TDbfTableSpec shape;
+    shape.Level = 7;
     TDbfFieldSpec id{"ID", '+'}, name{"NAME", 'C', 20}, age{"AGE", 'N', 3}, born{"BORN", 'D'},
         notes{"NOTES", 'M'};
     name.Required = true;
     age.Minimum = TValue::Int(0);
     age.Maximum = TValue::Int(120);
     born.Minimum = TValue::Date(Day(1900, 1, 1));
-    spec.Fields = {id, name, age, born, notes};
-    spec.Tags = {{"NAME", "NAME"}, {"AGE", "AGE"}};
-    CreateDbfTable(path, spec);
+    shape.Fields = {id, name, age, born, notes};
+    shape.Tags = {{"NAME", "NAME"}, {"AGE", "AGE"}};
+    CreateDbfTable(path, shape);
     {
         auto t = OpenTable(path);
         t->Append();
@@ -205,11 +205,11 @@ TEST(DbfCursorWrite, Level7PropertiesRefusePostsAndLeaveTheTableAlone) {
 TEST(DbfCursorWrite, RefusedWritesChangeNothing) {
     TTempDir dir;
     const std::string path = dir / "T.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 4;
-    spec.Fields = {{"NAME", 'C', 10}};
-    spec.Tags = {{"NAME", "NAME"}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Level = 4;
+    shape.Fields = {{"NAME", 'C', 10}};
+    shape.Tags = {{"NAME", "NAME"}};
+    CreateDbfTable(path, shape);
     {
         auto t = OpenTable(path);
         for (const char* name : {"b", "a", "c"}) {
@@ -277,11 +277,11 @@ TEST(DbfCursorWrite, MissingProductionIndexRefusesThePost) {
 TEST(DbfCursorWrite, IndexOrderFollowsPostsAndTagsStayValid) {
     TTempDir dir;
     const std::string path = dir / "T.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 4;
-    spec.Fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6}, {"NOTE", 'M'}};
-    spec.Tags = {{"NAME", "NAME"}, {"QTY", "QTY", true}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Level = 4;
+    shape.Fields = {{"NAME", 'C', 10}, {"QTY", 'N', 6}, {"NOTE", 'M'}};
+    shape.Tags = {{"NAME", "NAME"}, {"QTY", "QTY", true}};
+    CreateDbfTable(path, shape);
     auto t = OpenTable(path, false, "NAME");
     auto expectOnPosted = [&](const std::string& name) {
         const auto position = t->Handle()->PostedPosition();

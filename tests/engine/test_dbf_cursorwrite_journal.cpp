@@ -23,11 +23,11 @@ namespace {
 
 std::string MakeTable(const pxtest::TTempDir& dir, int records) {
     const std::string path = dir / "T.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 4;
-    spec.Fields = {{"NAME", 'C', 12}, {"NOTE", 'M'}};
-    spec.Tags = {{"NAME", "NAME"}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Level = 4;
+    shape.Fields = {{"NAME", 'C', 12}, {"NOTE", 'M'}};
+    shape.Tags = {{"NAME", "NAME"}};
+    CreateDbfTable(path, shape);
     TDbfWriter w(path);
     for (int i = 0; i < records; ++i)
         w.Insert({TValue::Text("g0"), TValue::Text(std::string(50, 'a'))});

@@ -97,26 +97,26 @@ public:
         FBytes[26] = std::byte{32};
         Put16(FBytes, 28, static_cast<std::uint16_t>(tags.size()));
         for (std::size_t t = 0; t < tags.size(); ++t) {
-            const TTagSpec& spec = tags[t];
+            const TTagSpec& shape = tags[t];
             const std::uint32_t headerPage = NextPage();
             const std::size_t entry = 544 + t * 32;
             Put32(FBytes, entry, headerPage);
-            PutText(FBytes, entry + 4, spec.Name);
+            PutText(FBytes, entry + 4, shape.Name);
             FBytes[entry + 15] = std::byte{0x10};
-            FBytes[entry + 20] = static_cast<std::byte>(spec.KeyType);
-            const std::uint16_t item = static_cast<std::uint16_t>((spec.KeyLength + 4 + 3) / 4 * 4);
+            FBytes[entry + 20] = static_cast<std::byte>(shape.KeyType);
+            const std::uint16_t item = static_cast<std::uint16_t>((shape.KeyLength + 4 + 3) / 4 * 4);
             const std::size_t h = std::size_t{headerPage} * 512;
             FBytes.resize(h + Block);
-            FBytes[h + 8] = static_cast<std::byte>(0x10 | (spec.Descending ? 0x08 : 0) |
-                                                   (spec.Unique ? 0x40 : 0));
-            FBytes[h + 9] = static_cast<std::byte>(spec.KeyType);
-            Put16(FBytes, h + 12, spec.KeyLength);
+            FBytes[h + 8] = static_cast<std::byte>(0x10 | (shape.Descending ? 0x08 : 0) |
+                                                   (shape.Unique ? 0x40 : 0));
+            FBytes[h + 9] = static_cast<std::byte>(shape.KeyType);
+            Put16(FBytes, h + 12, shape.KeyLength);
             Put16(FBytes, h + 14, static_cast<std::uint16_t>((Block - 12) / item));
-            Put16(FBytes, h + 16, spec.KeyType == 'D' ? 1 : 0);
+            Put16(FBytes, h + 16, shape.KeyType == 'D' ? 1 : 0);
             Put16(FBytes, h + 18, item);
-            FBytes[h + 23] = static_cast<std::byte>(spec.Unique ? 1 : 0);
-            PutText(FBytes, h + 24, spec.Expression);
-            Put32(FBytes, h, spec.Entries.empty() ? 0 : BuildTree(spec, item));
+            FBytes[h + 23] = static_cast<std::byte>(shape.Unique ? 1 : 0);
+            PutText(FBytes, h + 24, shape.Expression);
+            Put32(FBytes, h, shape.Entries.empty() ? 0 : BuildTree(shape, item));
         }
         Put32(FBytes, 32, static_cast<std::uint32_t>(FBytes.size() / 512));
         return FBytes;
@@ -128,21 +128,21 @@ private:
         FBytes.resize(std::size_t{page} * 512 + Block);
         return page;
     }
-    std::uint32_t BuildTree(const TTagSpec& spec, std::uint16_t item) {
+    std::uint32_t BuildTree(const TTagSpec& shape, std::uint16_t item) {
         std::vector<std::uint32_t> leaves;
         std::vector<const TKeyEntry*> lastKeys;
-        for (std::size_t first = 0; first < spec.Entries.size(); first += PerLeaf) {
-            const std::size_t n = std::min(PerLeaf, spec.Entries.size() - first);
+        for (std::size_t first = 0; first < shape.Entries.size(); first += PerLeaf) {
+            const std::size_t n = std::min(PerLeaf, shape.Entries.size() - first);
             const std::uint32_t page = NextPage();
             const std::size_t at = std::size_t{page} * 512;
             Put32(FBytes, at, static_cast<std::uint32_t>(n));
             for (std::size_t i = 0; i < n; ++i) {
-                const TKeyEntry& e = spec.Entries[first + i];
+                const TKeyEntry& e = shape.Entries[first + i];
                 Put32(FBytes, at + 8 + i * item, e.Record);
                 std::memcpy(FBytes.data() + at + 12 + i * item, e.Key.data(), e.Key.size());
             }
             leaves.push_back(page);
-            lastKeys.push_back(&spec.Entries[first + n - 1]);
+            lastKeys.push_back(&shape.Entries[first + n - 1]);
         }
         if (leaves.size() == 1)
             return leaves[0];

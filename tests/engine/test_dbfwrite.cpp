@@ -59,22 +59,22 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
                            TCase{7, 0x8C, 68 + 48 * 11 + 1 + 16}}) {
         SCOPED_TRACE(c.Level);
         TTempDir dir;
-        TDbfTableSpec spec;
-        spec.Level = c.Level;
-        spec.Fields = {
+        TDbfTableSpec shape;
+        shape.Level = c.Level;
+        shape.Fields = {
             {"NAME", 'C', 12}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'}, {"OK", 'L'}, {"NOTES", 'M'}};
         std::vector<TValue> row = {TValue::Text("Müller"), TValue::Float(-1234.5),
                                    TValue::Date(Day(1999, 12, 31)), TValue::Bool(true),
                                    TValue::Text(std::string(1500, 'x') + "end")};
         std::vector<TValue> expected = row;
         if (c.Level >= 4) {
-            spec.Fields.push_back({"RATIO", 'F', 12, 4});
+            shape.Fields.push_back({"RATIO", 'F', 12, 4});
             row.push_back(TValue::Bcd("3.14159", 5));
             expected.push_back(TValue::Float(3.1416));
         }
         if (c.Level == 7) {
-            spec.Fields.insert(
-                spec.Fields.end(),
+            shape.Fields.insert(
+                shape.Fields.end(),
                 {{"PIC", 'B'}, {"COUNT", 'I'}, {"ID", '+'}, {"WEIGHT", 'O'}, {"SEEN", '@'}});
             const double stamp = Day(2021, 3, 4) * 86400000.0 + 3723004;
             row.insert(row.end(), {Bytes(std::string("\x00\x1A\xFF", 3)), TValue::Int(-7), TValue(),
@@ -84,7 +84,7 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
                              TValue::Float(-0.25), TValue::Timestamp(stamp)});
         }
         const std::string path = dir / "T.DBF";
-        CreateDbfTable(path, spec);
+        CreateDbfTable(path, shape);
         std::vector<TValue> blank(row.size());
         {
             TDbfWriter w(path);
@@ -106,8 +106,8 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
         }
         EXPECT_EQ(rows[0], expected);
         for (std::size_t i = 0; i < rows[1].size(); ++i)
-            if (spec.Fields[i].Type != '+') {
-                EXPECT_TRUE(rows[1][i].IsNull()) << spec.Fields[i].Name;
+            if (shape.Fields[i].Type != '+') {
+                EXPECT_TRUE(rows[1][i].IsNull()) << shape.Fields[i].Name;
             }
     }
 }
@@ -116,10 +116,10 @@ TEST(DbfWrite, RoundTripsEveryTypeOfEachLevel) {
 TEST(DbfWrite, RefusesValuesThatDoNotFit) {
     TTempDir dir;
     const std::string path = dir / "T.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 7;
-    spec.Fields = {{"NAME", 'C', 4}, {"N", 'N', 5, 2}, {"D", 'D'}, {"I", 'I'}, {"M", 'M'}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Level = 7;
+    shape.Fields = {{"NAME", 'C', 4}, {"N", 'N', 5, 2}, {"D", 'D'}, {"I", 'I'}, {"M", 'M'}};
+    CreateDbfTable(path, shape);
     const auto before = ReadBytes(path);
     TDbfWriter w(path);
     auto insert = [&](std::size_t field, TValue v) {
@@ -149,11 +149,11 @@ TEST(DbfWrite, RefusesImpossibleStructures) {
     TTempDir dir;
     auto create = [&](int level, std::vector<TDbfFieldSpec> fields,
                       std::vector<TDbfTagSpec> tags = {}) {
-        TDbfTableSpec spec;
-        spec.Level = level;
-        spec.Fields = std::move(fields);
-        spec.Tags = std::move(tags);
-        return CodeOf([&] { CreateDbfTable(dir / "X.DBF", spec); });
+        TDbfTableSpec shape;
+        shape.Level = level;
+        shape.Fields = std::move(fields);
+        shape.Tags = std::move(tags);
+        return CodeOf([&] { CreateDbfTable(dir / "X.DBF", shape); });
     };
     EXPECT_EQ(create(5, {{"A", 'C', 1}}), DBIERR_INVALIDPARAM);
     EXPECT_EQ(create(4, {}), DBIERR_INVALIDPARAM);
@@ -188,9 +188,9 @@ TEST(DbfWrite, RefusesImpossibleStructures) {
 TEST(DbfWrite, DeletesRecallsPacksAndModifies) {
     TTempDir dir;
     const std::string path = dir / "t.dbf";
-    TDbfTableSpec spec;
-    spec.Fields = {{"K", 'N', 4}, {"M", 'M'}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Fields = {{"K", 'N', 4}, {"M", 'M'}};
+    CreateDbfTable(path, shape);
     EXPECT_TRUE(std::filesystem::exists(dir / "t.dbt")) << "companions follow the case";
     {
         TDbfWriter w(path);
@@ -240,8 +240,8 @@ TEST(DbfWrite, DeletesRecallsPacksAndModifies) {
 TEST(DbfWrite, EnforcesLevel7Properties) {
     TTempDir dir;
     const std::string path = dir / "P.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 7;
+    TDbfTableSpec shape;
+    shape.Level = 7;
     TDbfFieldSpec id{"ID", '+'};
     TDbfFieldSpec name{"NAME", 'C', 8};
     name.Required = true;
@@ -251,8 +251,8 @@ TEST(DbfWrite, EnforcesLevel7Properties) {
     qty.Default = TValue::Float(1.5);
     TDbfFieldSpec when{"WHEN", 'D'};
     when.Minimum = TValue::Date(Day(2000, 1, 1));
-    spec.Fields = {id, name, qty, when};
-    CreateDbfTable(path, spec);
+    shape.Fields = {id, name, qty, when};
+    CreateDbfTable(path, shape);
 
     TDbfWriter w(path);
     EXPECT_EQ(CodeOf([&] {

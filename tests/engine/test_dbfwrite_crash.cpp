@@ -119,10 +119,10 @@ void Apply(TModel& model, const TMessage& m) {
 TEST(DbfWriteCrash, KilledWritersLeaveTheTableBeforeOrAfterEachChange) {
     pxtest::TTempDir dir;
     const std::string path = dir / "CRASH.DBF";
-    TDbfTableSpec spec;
-    spec.Fields = {{"K", 'N', 8}, {"NAME", 'C', 12}, {"NOTE", 'M'}};
-    spec.Tags = {{"K", "K"}, {"NAME", "NAME", true}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Fields = {{"K", 'N', 8}, {"NAME", 'C', 12}, {"NOTE", 'M'}};
+    shape.Tags = {{"K", "K"}, {"NAME", "NAME", true}};
+    CreateDbfTable(path, shape);
     TModel model;
     std::mt19937 random(2026);
     int kills = 0, replays = 0;

@@ -33,14 +33,14 @@ std::vector<TValue> Row(std::mt19937& random) {
 }
 
 TDbfTableSpec IndexedSpec(int level) {
-    TDbfTableSpec spec;
-    spec.Level = level;
-    spec.Fields = {{"NAME", 'C', 20}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'}, {"CODE", 'C', 1}};
-    spec.Tags = {{"NAME", "NAME"},
+    TDbfTableSpec shape;
+    shape.Level = level;
+    shape.Fields = {{"NAME", 'C', 20}, {"AMOUNT", 'N', 10, 2}, {"BORN", 'D'}, {"CODE", 'C', 1}};
+    shape.Tags = {{"NAME", "NAME"},
                  {"AMOUNT", "amount", true},
                  {"BORN", "BORN"},
                  {"CODE", "CODE", false, true}};
-    return spec;
+    return shape;
 }
 
 } // namespace
@@ -96,11 +96,11 @@ TEST(DbfWriteIndex, TagsFollowEveryChange) {
 TEST(DbfWriteIndex, Level7TagsOnBinaryFields) {
     TTempDir dir;
     const std::string path = dir / "L7.DBF";
-    TDbfTableSpec spec;
-    spec.Level = 7;
-    spec.Fields = {{"ID", '+'}, {"SIZE", 'I'}, {"RATE", 'O'}};
-    spec.Tags = {{"ID", "ID"}, {"SIZE", "SIZE"}, {"RATE", "RATE", true}};
-    CreateDbfTable(path, spec);
+    TDbfTableSpec shape;
+    shape.Level = 7;
+    shape.Fields = {{"ID", '+'}, {"SIZE", 'I'}, {"RATE", 'O'}};
+    shape.Tags = {{"ID", "ID"}, {"SIZE", "SIZE"}, {"RATE", "RATE", true}};
+    CreateDbfTable(path, shape);
     for (int round = 0; round < 3; ++round) {
         TDbfWriter w(path);
         for (int i = 0; i < 40; ++i)

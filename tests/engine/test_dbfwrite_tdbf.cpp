@@ -162,11 +162,11 @@ TEST_F(DbfWriteTDbf, ReadsTheProductionIndex) {
     for (int level : {4, 7}) {
         SCOPED_TRACE(level);
         const std::string path = FDir / ("i" + std::to_string(level) + ".dbf");
-        TDbfTableSpec spec;
-        spec.Level = level;
-        spec.Fields = {{"NAME", 'C', 12}, {"AMOUNT", 'N', 9, 2}, {"BORN", 'D'}};
-        spec.Tags = {{"NAME", "NAME"}, {"AMOUNT", "AMOUNT", true}, {"BORN", "BORN"}};
-        CreateDbfTable(path, spec);
+        TDbfTableSpec shape;
+        shape.Level = level;
+        shape.Fields = {{"NAME", 'C', 12}, {"AMOUNT", 'N', 9, 2}, {"BORN", 'D'}};
+        shape.Tags = {{"NAME", "NAME"}, {"AMOUNT", "AMOUNT", true}, {"BORN", "BORN"}};
+        CreateDbfTable(path, shape);
         std::vector<std::tuple<std::string, double, std::int32_t>> rows;
         {
             TDbfWriter w(path);

@@ -20,12 +20,12 @@ namespace {
 // Small blocks so that a few hundred records make many blocks and a tree of
 // two levels.
 TPxTableSpec KeyedSpec() {
-    TPxTableSpec spec;
-    spec.Level = 50;
-    spec.BlockSizeCode = 1;
-    spec.KeyFields = 1;
-    spec.Fields = {{"Id", 'I', 0}, {"Name", 'A', 40}, {"Memo", 'M', 11}};
-    return spec;
+    TPxTableSpec shape;
+    shape.Level = 50;
+    shape.BlockSizeCode = 1;
+    shape.KeyFields = 1;
+    shape.Fields = {{"Id", 'I', 0}, {"Name", 'A', 40}, {"Memo", 'M', 11}};
+    return shape;
 }
 
 std::vector<TValue> Row(int id, const std::string& memo = {}) {
@@ -217,11 +217,11 @@ TEST(PxWriteChanges, BlobsAreReplacedAndTheirSpaceReused) {
 TEST(PxWriteChanges, UnkeyedTablesAppendAndCountTheAutoIncrement) {
     pxtest::TTempDir dir;
     const std::string path = dir / "plain.db";
-    TPxTableSpec spec;
-    spec.Level = 70;
-    spec.BlockSizeCode = 1;
-    spec.Fields = {{"No", '+', 0}, {"Text", 'A', 100}};
-    CreatePxTable(path, spec);
+    TPxTableSpec shape;
+    shape.Level = 70;
+    shape.BlockSizeCode = 1;
+    shape.Fields = {{"No", '+', 0}, {"Text", 'A', 100}};
+    CreatePxTable(path, shape);
     EXPECT_FALSE(std::filesystem::exists(dir / "plain.px")) << "an unkeyed table has no .PX";
     auto w = TPxWriter::Open(path);
     w->SetSync(false);

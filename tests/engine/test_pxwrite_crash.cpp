@@ -26,12 +26,12 @@ namespace {
 using TModel = std::map<std::int64_t, std::pair<std::string, std::string>>; // key -> name, memo
 
 TPxTableSpec CrashSpec() {
-    TPxTableSpec spec;
-    spec.Level = 50;
-    spec.BlockSizeCode = 1;
-    spec.KeyFields = 1;
-    spec.Fields = {{"Id", 'I', 0}, {"Name", 'A', 30}, {"Memo", 'M', 11}};
-    return spec;
+    TPxTableSpec shape;
+    shape.Level = 50;
+    shape.BlockSizeCode = 1;
+    shape.KeyFields = 1;
+    shape.Fields = {{"Id", 'I', 0}, {"Name", 'A', 30}, {"Memo", 'M', 11}};
+    return shape;
 }
 
 std::string MemoOf(int seed) {

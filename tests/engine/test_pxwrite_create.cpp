@@ -20,10 +20,10 @@ using namespace engine::paradox;
 namespace {
 
 TPxTableSpec SpecFor(int level) {
-    TPxTableSpec spec;
-    spec.Level = level;
-    spec.KeyFields = 2;
-    spec.Fields = {{"Code", 'A', 8}, {"Seq", 'S', 0},    {"Name", 'A', 30},
+    TPxTableSpec shape;
+    shape.Level = level;
+    shape.KeyFields = 2;
+    shape.Fields = {{"Code", 'A', 8}, {"Seq", 'S', 0},    {"Name", 'A', 30},
                    {"Born", 'D', 0}, {"Price", '$', 0},  {"Weight", 'N', 0},
                    {"Ok", 'L', 0},   {"Notes", 'M', 20}, {"Data", 'B', 10}};
     if (level >= 50) {
@@ -31,9 +31,9 @@ TPxTableSpec SpecFor(int level) {
             {"Count", 'I', 0},   {"At", 'T', 0},      {"Stamp", '@', 0},
             {"Id", '+', 0},      {"Exact", '#', 4},   {"Raw", 'Y', 6},
             {"Styled", 'F', 15}, {"Object", 'O', 10}, {"Picture", 'G', 10}};
-        spec.Fields.insert(spec.Fields.end(), more.begin(), more.end());
+        shape.Fields.insert(shape.Fields.end(), more.begin(), more.end());
     }
-    return spec;
+    return shape;
 }
 
 std::vector<std::byte> Blob(std::size_t n, int seed) {
@@ -44,10 +44,10 @@ std::vector<std::byte> Blob(std::size_t n, int seed) {
 }
 
 // Values of record k; blob sizes walk through leader-only, shared and own blocks.
-std::vector<TValue> RecordValues(const TPxTableSpec& spec, int k) {
+std::vector<TValue> RecordValues(const TPxTableSpec& shape, int k) {
     const std::size_t sizes[] = {0, 5, 300, 2048, 2049, 9000};
     std::vector<TValue> v;
-    for (const auto& f : spec.Fields) {
+    for (const auto& f : shape.Fields) {
         const std::size_t blobSize = sizes[static_cast<std::size_t>(k) % std::size(sizes)];
         switch (f.Letter) {
         case 'A':
@@ -103,7 +103,7 @@ std::vector<TValue> RecordValues(const TPxTableSpec& spec, int k) {
     return v;
 }
 
-void ExpectRecordsRead(const std::string& path, const TPxTableSpec& spec,
+void ExpectRecordsRead(const std::string& path, const TPxTableSpec& shape,
                        const std::map<std::pair<std::string, int>, int>& byKey) {
     auto table = TPxTable::Open(path);
     ASSERT_EQ(table->RecordCount(), byKey.size());
@@ -113,10 +113,10 @@ void ExpectRecordsRead(const std::string& path, const TPxTableSpec& spec,
     for (const auto& [key, k] : byKey) {
         ASSERT_TRUE(c.Next());
         c.ReadRecord(got);
-        const auto want = RecordValues(spec, k);
+        const auto want = RecordValues(shape, k);
         for (std::size_t i = 0; i < want.size(); ++i) {
-            SCOPED_TRACE(spec.Fields[i].Name + " of record " + std::to_string(k));
-            const char letter = spec.Fields[i].Letter;
+            SCOPED_TRACE(shape.Fields[i].Name + " of record " + std::to_string(k));
+            const char letter = shape.Fields[i].Letter;
             if (letter == '+') {
                 ASSERT_EQ(got[i].Kind(), TValueKind::Int);
                 EXPECT_TRUE(ids.insert(got[i].AsInt()).second);
@@ -182,9 +182,9 @@ TEST(PxWriteCreate, EveryLevelAndBlockSizeHoldsEveryFieldType) {
             SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(code) + " KiB");
             pxtest::TTempDir dir;
             const std::string path = dir / "ALLTYPES.DB";
-            TPxTableSpec spec = SpecFor(level);
-            spec.BlockSizeCode = code;
-            CreatePxTable(path, spec);
+            TPxTableSpec shape = SpecFor(level);
+            shape.BlockSizeCode = code;
+            CreatePxTable(path, shape);
             {
                 auto w = TPxWriter::Open(path);
                 w->SetSync(false);
@@ -193,15 +193,15 @@ TEST(PxWriteCreate, EveryLevelAndBlockSizeHoldsEveryFieldType) {
                 std::iota(order.begin(), order.end(), 0);
                 std::shuffle(order.begin(), order.end(), std::mt19937(level + code));
                 for (int k : order)
-                    w->Insert(RecordValues(spec, k));
+                    w->Insert(RecordValues(shape, k));
                 for (int k : order)
                     byKey[{"C" + std::to_string(k % 7), k * 3 - 40}] = k;
                 ASSERT_EQ(w->RecordCount(), 60u);
                 const auto header = TPxTable::Open(path)->Header();
                 EXPECT_EQ(header.Level(), level);
                 EXPECT_EQ(header.BlockSizeCode, code);
-                EXPECT_EQ(header.Fields.size(), spec.Fields.size());
-                ExpectRecordsRead(path, spec, byKey);
+                EXPECT_EQ(header.Fields.size(), shape.Fields.size());
+                ExpectRecordsRead(path, shape, byKey);
             }
             pxwtest::ExpectValidTable(path);
 #ifdef MORKALINE_HAVE_PXLIB
@@ -215,7 +215,7 @@ TEST(PxWriteCreate, RefusesStructuresTheLevelCannotHold) {
     pxtest::TTempDir dir;
     struct TCase {
         const char* Why;
-        TPxTableSpec Spec;
+        TPxTableSpec Shape;
     } cases[] = {
         {"type I at level 4", {40, 0, {{"A", 'I', 0}}, 0}},
         {"16 KiB blocks at level 4", {40, 16, {{"A", 'S', 0}}, 0}},
@@ -233,7 +233,7 @@ TEST(PxWriteCreate, RefusesStructuresTheLevelCannotHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
-        EXPECT_THROW(CreatePxTable(dir / "BAD.DB", c.Spec), TEngineError);
+        EXPECT_THROW(CreatePxTable(dir / "BAD.DB", c.Shape), TEngineError);
         EXPECT_FALSE(std::filesystem::exists(dir / "BAD.DB"));
     }
     TPxTableSpec ok{0, 0, {{"N", 'I', 0}}, 1};
