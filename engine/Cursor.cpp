@@ -1,5 +1,9 @@
 #include "engine/Cursor.h"
 
+#include "engine/io/PathResolve.h"
+
+#include <algorithm>
+
 namespace engine {
 
 TDbiCursor::~TDbiCursor() = default;
@@ -24,6 +28,26 @@ void TDbiCursor::RefuseWrite(const char* operation) const {
     throw TEngineError(DBIERR_NOTSUPPORTED, FPath + ": cannot " + operation + " in a " +
                                                 NameOf(FProps.szTableType) +
                                                 " table: writing is not supported yet");
+}
+
+void TDbiCursor::FillCommonProps(const std::string& pathAsGiven, const char* tableType,
+                                 DBIShareMode shareMode) {
+    CURProps& p = FProps;
+    p = CURProps{};
+    CopyName(p.szName, BaseNameOf(pathAsGiven));
+    p.iFNameSize = static_cast<UINT16>(std::min<std::size_t>(pathAsGiven.size() + 1, 0xFFFF));
+    CopyName(p.szTableType, tableType);
+    p.iFields = static_cast<UINT16>(FFields.size());
+    UINT16 recSize = 0;
+    for (const auto& f : FFields)
+        recSize = static_cast<UINT16>(recSize + f.iLen);
+    p.iRecSize = recSize;
+    p.iRecBufSize = recSize;
+    p.iIndexes = static_cast<UINT16>(FIndexes.size());
+    p.iValChecks = static_cast<UINT16>(FValChecks.size());
+    p.iRefIntChecks = static_cast<UINT16>(FRefInts.size());
+    p.iBookMarkSize = sizeof(UINT32);
+    p.eShareMode = shareMode;
 }
 
 } // namespace engine

@@ -80,6 +80,11 @@ protected:
     // Throws the refusal of a write this driver cannot make.
     [[noreturn]] void RefuseWrite(const char* operation) const;
 
+    // Starts FProps anew with what every driver fills the same way from the
+    // field, index, check and constraint records: names, sizes and counts.
+    void FillCommonProps(const std::string& pathAsGiven, const char* tableType,
+                         DBIShareMode shareMode);
+
     TCursorRegistration FRegistration; // counted among the engine's open cursors
     TBufferRegistration FBuffers;      // record and block buffers held
     std::string FPath;

@@ -193,24 +193,11 @@ int TDbfCursor::OpenNdx(const std::string& fileName) {
 void TDbfCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
                            DBIShareMode shareMode) {
     const TDbfHeader& h = FTable->Header();
+    // Level-7 constraints are not read, so FRefInts stays empty: iRefIntChecks 0.
+    FillCommonProps(pathAsGiven, szDBASE, shareMode); // a bookmark is the record number
     CURProps& p = FProps;
-    p = CURProps{};
-    CopyName(p.szName, BaseNameOf(pathAsGiven));
-    p.iFNameSize = static_cast<UINT16>(std::min<std::size_t>(pathAsGiven.size() + 1, 0xFFFF));
-    CopyName(p.szTableType, szDBASE);
-    p.iFields = static_cast<UINT16>(FFields.size());
-    UINT16 recSize = 0;
-    for (const auto& f : FFields)
-        recSize = static_cast<UINT16>(recSize + f.iLen);
-    p.iRecSize = recSize;
-    p.iRecBufSize = recSize;
-    p.iIndexes = static_cast<UINT16>(FIndexes.size());
-    p.iValChecks = static_cast<UINT16>(FValChecks.size());
-    p.iRefIntChecks = 0;
-    p.iBookMarkSize = sizeof(UINT32); // a bookmark is the record number
     p.bBookMarkStable = TRUE16;
     p.eOpenMode = openMode;
-    p.eShareMode = shareMode;
     p.iSeqNums = 0; // record numbers
     p.bSoftDeletes = TRUE16;
     p.bDeletedOn = FALSE16;

@@ -153,25 +153,11 @@ void TPxCursor::FillValidity(const TPxValidity& validity) {
 void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
                           DBIShareMode shareMode) {
     const TPxHeader& h = FTable->Header();
+    FillCommonProps(pathAsGiven, szPARADOX, shareMode); // a bookmark is the record's position
     CURProps& p = FProps;
-    p = CURProps{};
-    CopyName(p.szName, BaseNameOf(pathAsGiven));
-    p.iFNameSize = static_cast<UINT16>(std::min<std::size_t>(pathAsGiven.size() + 1, 0xFFFF));
-    CopyName(p.szTableType, szPARADOX);
-    p.iFields = static_cast<UINT16>(FFields.size());
-    UINT16 recSize = 0;
-    for (const auto& f : FFields)
-        recSize = static_cast<UINT16>(recSize + f.iLen);
-    p.iRecSize = recSize;
-    p.iRecBufSize = recSize;
-    p.iIndexes = static_cast<UINT16>(FIndexes.size());
-    p.iValChecks = static_cast<UINT16>(FValChecks.size());
-    p.iRefIntChecks = static_cast<UINT16>(FRefInts.size());
-    p.iBookMarkSize = sizeof(UINT32); // a bookmark is the record's position
     p.bBookMarkStable = FALSE16;
     bool readOnly = openMode == dbiREADONLY || FTable->ReadOnly();
     p.eOpenMode = readOnly ? dbiREADONLY : dbiREADWRITE;
-    p.eShareMode = shareMode;
     p.iSeqNums = 1;
     p.bSoftDeletes = FALSE16;
     p.bDeletedOn = FALSE16;
