@@ -153,6 +153,7 @@ TEST_F(TableFixture, PostEitherWritesOrKeepsTheEditPending) {
     // Work on a copy: a driver that can write will change it.
     auto dir =
         std::filesystem::temp_directory_path() / ("morkaline-h7-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir); // what a run that died under this process id left
     std::filesystem::create_directories(dir);
     for (const char* f : {"leonhad-paradoxdriver/db/ORDERS.DB",
                           "leonhad-paradoxdriver/db/ORDERS.PX", "celebithil-rparadox/empty.db"})

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -58,11 +60,14 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::by
 // A folder of its own under the system's temporary folder, removed at the end.
 class TTempDir {
 public:
+    // A new empty folder every time: folders a crashed run left behind, under a
+    // process id used again later, must not be taken for this test's own.
     TTempDir() {
-        static std::atomic<int> counter{0};
-        FPath = std::filesystem::temp_directory_path() /
-                ("morkaline-px-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(FPath);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "morkaline-px-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        FPath = pattern;
     }
     ~TTempDir() {
         std::error_code ec;
