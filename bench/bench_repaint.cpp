@@ -34,27 +34,7 @@ public:
     int HitNode() const override { return -1; }
     bool ErasingSelection() const override { return false; }
     TLinkPaint* FindLinkAt(const platform::TPoint&) override { return nullptr; }
-    // Nothing here is pressed or dragged.
-    void SetHitSegment(int) override {}
     const QList<TTablePaint*>& Selection() const override { return SelectedBoxes; }
-    void ToggleSelected(TTablePaint*) override {}
-    void SelectAlone(TTablePaint*) override {}
-    void DeselectLink() override {}
-    TTablePaint* DragLeader() const override { return nullptr; }
-    void SetDragLeader(TTablePaint*) override {}
-    bool MapChanged() const override { return false; }
-    void SetMapChanged(bool) override {}
-    void UpdateCommands() override {}
-    void ClearRepaintList() override {}
-    void CollectRepaintLinks(const platform::TRect&) override {}
-    int SurfaceWidth() const override { return 0; }
-    int SurfaceHeight() const override { return 0; }
-    QObject* MainWindow() override { return nullptr; }
-    void MainPaintBoxMouseDown(QObject*, platform::TMouseButton, platform::TShiftState, int,
-                               int) override {}
-    void MainPaintBoxMouseMove(QObject*, platform::TShiftState, int, int) override {}
-    void MainPaintBoxMouseUp(QObject*, platform::TMouseButton, platform::TShiftState, int,
-                             int) override {}
 
     QList<TTablePaint*> SelectedBoxes;
     platform::TImageCanvas Surface{16, 16};
