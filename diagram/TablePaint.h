@@ -211,6 +211,8 @@ private:
     int FDragY = 0;
     bool FLinksShown = false;
     QString FTableKey;
+    // Kept for the key lookups of link building, which meet every box of the map.
+    QString FUpperTableKey;
     QString FTableFile;
     std::vector<TFieldEntry> FFields;
     std::vector<engine::RINTDesc> FRefIntegrities;

@@ -33,7 +33,7 @@ TTablePaint* TTablePaint::BoxWithKey(const QString& Key) const {
     const QString Wanted = Key.toUpper();
     for (int I = 0; I < Map->ControlCount(); ++I)
         if (auto* Box = dynamic_cast<TTablePaint*>(Map->Controls(I)))
-            if (Box->FTableKey.toUpper() == Wanted)
+            if (Box->FUpperTableKey == Wanted)
                 return Box;
     return nullptr;
 }

@@ -121,8 +121,18 @@ private:
     friend class TControlCanvas;
     friend class TControlScrollBar;
 
-    // Called by the children when their bounds, visibility or order change.
+    // How far one child reaches to the right and down, in content coordinates (scroll
+    // position included); a hidden child or one without an area reaches nowhere.
+    struct TReach {
+        int Right = 0;
+        int Bottom = 0;
+    };
+    TReach ReachOf(const TControl& Control) const;
+    // Called by the children when their bounds, visibility or order change. Given how far
+    // the child reached before and after, the children's extent is kept without a recount,
+    // so that building a map of thousands of boxes is not quadratic.
     void ChildChanged();
+    void ChildChanged(TReach Before, TReach After);
     void UpdateScrollRanges();
     int ChildrenExtent(Qt::Orientation Kind) const;
     // Makes the image match the client area; a new size queues the whole area.
@@ -153,6 +163,9 @@ private:
     QRegion FPaintingRegion;
     TControl* FCapture = nullptr;
     std::optional<TRect> FConfinement;
+    // The children's extent per axis while known; a child leaving the far edge makes it unknown.
+    mutable std::optional<int> FExtentRight;
+    mutable std::optional<int> FExtentBottom;
     bool FAdjustingRanges = false;
     bool FRangesAgain = false;
     bool FCaptureSelf = false;

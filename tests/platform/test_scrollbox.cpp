@@ -4,8 +4,10 @@
 #include "platform/ScrollBoxCustomControl.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -422,6 +424,48 @@ TEST(ScrollBox, ScrollingRepaintsWhatComesIntoView) {
     for (int x = 0; x < width; ++x) {
         const TColor expected = ((x + 35) / 10) % 2 ? clNavy : clSilver;
         ASSERT_EQ(At(*box, x, 5), Rgb(expected)) << x;
+    }
+}
+
+// The range is kept as children change instead of counted each time: after every step of a
+// random run of moves, resizes, hiding, adding, removing and scrolling it must equal a recount.
+TEST(ScrollBox, TheRangeKeptAsChildrenChangeEqualsARecount) {
+    auto box = ShownBox(300, 200);
+    new TCustomControl(box.get()); // has no area, never counts
+    std::vector<TPaintBox*> children;
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto recount = [&](bool horizontal) {
+        const int position =
+            horizontal ? box->HorzScrollBar().Position() : box->VertScrollBar().Position();
+        int extent = 0;
+        for (const TPaintBox* child : children)
+            if (child->Visible())
+                extent = std::max(extent, position + (horizontal ? child->Left() + child->Width()
+                                                                 : child->Top() + child->Height()));
+        return extent;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int action = children.empty() ? 0 : pick(6);
+        if (action == 0 || children.size() < 3) {
+            children.push_back(new TPaintBox(box.get()));
+            children.back()->SetBounds(pick(1500), pick(1500), 1 + pick(300), 1 + pick(300));
+        } else if (action == 1) {
+            const int i = pick(static_cast<int>(children.size()));
+            delete children[i];
+            children.erase(children.begin() + i);
+        } else if (action == 2) {
+            TPaintBox* child = children[pick(static_cast<int>(children.size()))];
+            child->SetVisible(!child->Visible());
+        } else if (action == 3) {
+            box->ScrollTo(pick(2000), pick(2000));
+        } else {
+            TPaintBox* child = children[pick(static_cast<int>(children.size()))];
+            child->SetBounds(child->Left() + pick(801) - 400, child->Top() + pick(801) - 400,
+                             1 + pick(300), 1 + pick(300));
+        }
+        ASSERT_EQ(box->HorzScrollBar().Range(), recount(true)) << "step " << step;
+        ASSERT_EQ(box->VertScrollBar().Range(), recount(false)) << "step " << step;
     }
 }
 
