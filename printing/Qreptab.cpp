@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 
 TQRepTabForm* QRepTabForm = nullptr;
 
@@ -72,7 +73,7 @@ void TQRepTabForm::Finish() {
 // the page; a field that does not fit the rest of a line begins the next. A field wider than
 // a whole line is cut to it.
 void TQRepTabForm::CreateDetailBand() {
-    const QFontMetrics Captions(BoldFont.At(TBandedReport::DesignDpi));
+    const QFontMetricsF Captions(BoldFont.At(TBandedReport::DesignDpi));
     const QFontMetrics Values(LabelFont.At(TBandedReport::DesignDpi));
     const int Space = Values.horizontalAdvance(u' ');
     const int LineWidth = DetailRight - DetailLeft;
@@ -81,7 +82,10 @@ void TQRepTabForm::CreateDetailBand() {
     for (std::size_t I = 0; I < MainQuery.FieldCount(); ++I) {
         engine::TField& Field = MainQuery.Fields(I);
         const QString Caption = QString::fromStdString(Field.FieldName()) + u':';
-        const int CaptionWidth = std::min(Captions.horizontalAdvance(Caption), LineWidth / 2);
+        // Rounded up with a pixel to spare: the printer's font, scaled from a whole pixel
+        // height, can be a little wider than the design's, and a caption is never cut.
+        const int CaptionWidth = std::min(
+            static_cast<int>(std::ceil(Captions.horizontalAdvance(Caption))) + 1, LineWidth / 2);
         // A character more than the usual width: month names and digits differ in width.
         const int ValueWidth =
             std::clamp(platform::DisplayWidth(Field, Values) + Values.averageCharWidth(), 1,

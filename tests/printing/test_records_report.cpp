@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -73,6 +74,27 @@ QList<double> WordTops(const QString& File, int Page, const QString& Word) {
             Tops << Match.captured(1).toDouble();
     }
     return Tops;
+}
+
+// The order numbers painted on each page of a report, painting the pages in Order.
+std::map<int, QString> PaintInOrder(const TBandedReport& Report, const std::vector<int>& Order,
+                                    const QString& Pdf) {
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Pdf);
+    Printer.setPageLayout(platform::Printer().QtPrinter().pageLayout());
+    Printer.setResolution(platform::Printer().Resolution());
+    QPainter Painter(&Printer);
+    for (size_t I = 0; I < Order.size(); ++I) {
+        if (I > 0)
+            Printer.newPage();
+        Report.PaintPage(Painter, platform::Printer().PageRect().size(), Order[I]);
+    }
+    Painter.end();
+    std::map<int, QString> Pages;
+    for (size_t I = 0; I < Order.size(); ++I)
+        Pages[Order[I]] = PageText(Pdf, static_cast<int>(I) + 1);
+    return Pages;
 }
 
 class RecordsReport : public ::testing::Test {
@@ -257,6 +279,30 @@ TEST_F(RecordsReport, TheDetailBandHasALabelPerFieldAcrossThePageWrappedWhereItI
     EXPECT_TRUE(Report.FieldLabels().empty());
 }
 
+// Every caption prints whole, at the printer's resolution, for every table of the sample.
+TEST_F(RecordsReport, CaptionsPrintWhole) {
+    if (!HavePdfReaders())
+        GTEST_SKIP() << "pdftotext is missing (scripts/deps.sh --test installs it)";
+    TQRepTabForm& Form = Command.QRepTab();
+    const platform::TPrinter& Printer = platform::Printer();
+    for (const QString& File : TSampleMap::TableFiles()) {
+        Form.Prepare(QStringLiteral("t"),
+                     {"SELECT * FROM " + QFileInfo(File).fileName().toStdString() + " LIMIT 1"},
+                     TSampleMap::Folder().toStdString());
+        Form.TabelaQuickReport.Start(Printer.PageRect().size(), Printer.Resolution());
+        const QString Text =
+            PaintInOrder(Form.TabelaQuickReport, {0}, Dir.filePath(QStringLiteral("captions.pdf")))
+                .at(0);
+        for (std::size_t I = 0; I < Form.MainQuery.FieldCount(); ++I) {
+            const QString Caption =
+                QString::fromStdString(Form.MainQuery.Fields(I).FieldName()) + u':';
+            EXPECT_TRUE(Text.contains(Caption))
+                << File.toStdString() << " " << Caption.toStdString();
+        }
+    }
+    Form.Finish();
+}
+
 // Printed from a query over the sample database and read back: every record once and in
 // order, as many on a page as fit above its footer, the page numbers, and the count.
 TEST_F(RecordsReport, PagesHoldAsManyRecordsAsFitAndTheSummaryCountsThem) {
@@ -430,31 +476,6 @@ TEST_F(RecordsReport, PreviewShowsThePagesAndPrintsOnlyWhenAsked) {
     }
     EXPECT_EQ(Script.Dialogs()[0].Title, "Print Preview - Table Report - Select * From ORDERS");
 }
-
-namespace {
-
-// The order numbers painted on each page of a report, painting the pages in Order.
-std::map<int, QString> PaintInOrder(const TBandedReport& Report, const std::vector<int>& Order,
-                                    const QString& Pdf) {
-    QPrinter Printer(QPrinter::HighResolution);
-    Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setOutputFileName(Pdf);
-    Printer.setPageLayout(platform::Printer().QtPrinter().pageLayout());
-    Printer.setResolution(platform::Printer().Resolution());
-    QPainter Painter(&Printer);
-    for (size_t I = 0; I < Order.size(); ++I) {
-        if (I > 0)
-            Printer.newPage();
-        Report.PaintPage(Painter, platform::Printer().PageRect().size(), Order[I]);
-    }
-    Painter.end();
-    std::map<int, QString> Pages;
-    for (size_t I = 0; I < Order.size(); ++I)
-        Pages[Order[I]] = PageText(Pdf, static_cast<int>(I) + 1);
-    return Pages;
-}
-
-} // namespace
 
 // The preview paints the pages it shows, in any order: each shows its own records, and the
 // last the count of all, however they were reached.
