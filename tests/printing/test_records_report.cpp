@@ -76,19 +76,27 @@ QList<double> WordTops(const QString& File, int Page, const QString& Word) {
     return Tops;
 }
 
-// The order numbers painted on each page of a report, painting the pages in Order.
+// The page of the current printer in dots at Dpi (0: the printer's own resolution).
+QSize PageAt(int Dpi) {
+    const platform::TPrinter& Printer = platform::Printer();
+    return Dpi > 0 ? Printer.PageRect().size() * Dpi / Printer.Resolution()
+                   : Printer.PageRect().size();
+}
+
+// The text painted on each page of a report, painting the pages in Order at Dpi (0: the
+// printer's resolution); the report must have been started at the same.
 std::map<int, QString> PaintInOrder(const TBandedReport& Report, const std::vector<int>& Order,
-                                    const QString& Pdf) {
+                                    const QString& Pdf, int Dpi = 0) {
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setOutputFileName(Pdf);
     Printer.setPageLayout(platform::Printer().QtPrinter().pageLayout());
-    Printer.setResolution(platform::Printer().Resolution());
+    Printer.setResolution(Dpi > 0 ? Dpi : platform::Printer().Resolution());
     QPainter Painter(&Printer);
     for (size_t I = 0; I < Order.size(); ++I) {
         if (I > 0)
             Printer.newPage();
-        Report.PaintPage(Painter, platform::Printer().PageRect().size(), Order[I]);
+        Report.PaintPage(Painter, PageAt(Dpi), Order[I]);
     }
     Painter.end();
     std::map<int, QString> Pages;
@@ -279,25 +287,27 @@ TEST_F(RecordsReport, TheDetailBandHasALabelPerFieldAcrossThePageWrappedWhereItI
     EXPECT_TRUE(Report.FieldLabels().empty());
 }
 
-// Every caption prints whole, at the printer's resolution, for every table of the sample.
+// Every caption prints whole, at the resolutions of common printers, for every table of the
+// sample.
 TEST_F(RecordsReport, CaptionsPrintWhole) {
     if (!HavePdfReaders())
         GTEST_SKIP() << "pdftotext is missing (scripts/deps.sh --test installs it)";
     TQRepTabForm& Form = Command.QRepTab();
-    const platform::TPrinter& Printer = platform::Printer();
     for (const QString& File : TSampleMap::TableFiles()) {
         Form.Prepare(QStringLiteral("t"),
                      {"SELECT * FROM " + QFileInfo(File).fileName().toStdString() + " LIMIT 1"},
                      TSampleMap::Folder().toStdString());
-        Form.TabelaQuickReport.Start(Printer.PageRect().size(), Printer.Resolution());
-        const QString Text =
-            PaintInOrder(Form.TabelaQuickReport, {0}, Dir.filePath(QStringLiteral("captions.pdf")))
-                .at(0);
-        for (std::size_t I = 0; I < Form.MainQuery.FieldCount(); ++I) {
-            const QString Caption =
-                QString::fromStdString(Form.MainQuery.Fields(I).FieldName()) + u':';
-            EXPECT_TRUE(Text.contains(Caption))
-                << File.toStdString() << " " << Caption.toStdString();
+        for (const int Dpi : {300, 720, 1200}) {
+            Form.TabelaQuickReport.Start(PageAt(Dpi), Dpi);
+            const QString Text = PaintInOrder(Form.TabelaQuickReport, {0},
+                                              Dir.filePath(QStringLiteral("captions.pdf")), Dpi)
+                                     .at(0);
+            for (std::size_t I = 0; I < Form.MainQuery.FieldCount(); ++I) {
+                const QString Caption =
+                    QString::fromStdString(Form.MainQuery.Fields(I).FieldName()) + u':';
+                EXPECT_TRUE(Text.contains(Caption))
+                    << File.toStdString() << " " << Dpi << " " << Caption.toStdString();
+            }
         }
     }
     Form.Finish();
