@@ -3,11 +3,14 @@
 #include "engine/EngineError.h"
 #include "engine/components/DatabaseError.h"
 #include "engine/components/Session.h"
+#include "engine/io/PathResolve.h"
+#include "engine/sql/LocalSql.h"
 #include "engine/sql/SqlConnection.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <set>
 
 namespace engine {
 
@@ -99,7 +102,7 @@ TFieldDefs TQuery::InternalOpen() {
         try {
             FConnection = std::make_unique<TSqlConnection>(Folder());
             FStatement = FConnection->Prepare(text);
-            FCount = CountRows(text);
+            CountRows(text, *FStatement);
             if (FStatement->Step()) {
                 FStatement->ReadRow(row);
                 FRows.push_back(row);
@@ -131,9 +134,12 @@ TFieldDefs TQuery::FieldDefsOf(const TSqlStatement& statement) const {
                                       [&](const auto& r) { return !r[column].IsNull(); });
             def.DataType =
                 first == FRows.end() ? TFieldType::ftString : TypeByValue((*first)[column]);
-            if (def.DataType == TFieldType::ftString)
+            if (def.DataType == TFieldType::ftString) {
                 for (const auto& r : FRows)
                     def.Size = std::max(def.Size, Utf8Length(r[column].AsText()));
+                if (column < FTextLengths.size())
+                    def.Size = std::max(def.Size, FTextLengths[column]);
+            }
         }
         def.Desc = LogicalDescOf(def.DataType, def.Size);
         def.Desc.iFldNum = static_cast<UINT16>(def.FieldNo);
@@ -144,28 +150,59 @@ TFieldDefs TQuery::FieldDefsOf(const TSqlStatement& statement) const {
 }
 
 // SQLite counts a query wrapped in COUNT(*) without reading the columns it
-// does not need; a text that cannot be wrapped (a statement ending in a
-// comment after its semicolon) is counted by stepping through it.
-std::size_t TQuery::CountRows(const std::string& text) {
+// does not need, and measures its expressions' text there, as a buffered
+// query sizes them by all its rows. A text that cannot be wrapped (a
+// statement ending in a comment after its semicolon, or columns of the same
+// name) is counted and measured by stepping through it.
+void TQuery::CountRows(const std::string& text, const TSqlStatement& statement) {
+    FCount = 0;
+    FTextLengths.assign(static_cast<std::size_t>(statement.ColumnCount()), 0);
+    std::vector<int> expressions;
+    std::set<std::string> names;
+    bool uniqueNames = true;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        if (!statement.ColumnType(i))
+            expressions.push_back(i);
+        uniqueNames = names.insert(UpperAscii(statement.ColumnName(i))).second && uniqueNames;
+    }
     std::string body = text;
     while (!body.empty() &&
            (std::isspace(static_cast<unsigned char>(body.back())) != 0 || body.back() == ';'))
         body.pop_back();
-    try {
-        auto count = FConnection->Prepare("SELECT COUNT(*) FROM (\n" + body + "\n)");
-        if (count->Step()) {
+    if (uniqueNames || expressions.empty()) {
+        std::string wrapped = "SELECT COUNT(*)";
+        for (int i : expressions)
+            wrapped += ", MAX(LENGTH(" + QuoteSqlIdentifier(statement.ColumnName(i)) + "))";
+        try {
+            auto count = FConnection->Prepare(wrapped + " FROM (\n" + body + "\n)");
             std::vector<TValue> row;
-            count->ReadRow(row);
-            if (row.size() == 1 && row[0].Kind() == TValueKind::Int && row[0].AsInt() >= 0)
-                return static_cast<std::size_t>(row[0].AsInt());
+            if (count->Step()) {
+                count->ReadRow(row);
+                if (row.size() == expressions.size() + 1 && row[0].Kind() == TValueKind::Int &&
+                    row[0].AsInt() >= 0) {
+                    FCount = static_cast<std::size_t>(row[0].AsInt());
+                    for (std::size_t e = 0; e < expressions.size(); ++e)
+                        if (row[e + 1].Kind() == TValueKind::Int)
+                            FTextLengths[static_cast<std::size_t>(expressions[e])] =
+                                static_cast<int>(row[e + 1].AsInt());
+                    return;
+                }
+            }
+        } catch (const TEngineError&) {
         }
-    } catch (const TEngineError&) {
     }
-    auto statement = FConnection->Prepare(text);
-    std::size_t rows = 0;
-    while (statement->Step())
-        ++rows;
-    return rows;
+    auto all = FConnection->Prepare(text);
+    std::vector<TValue> row;
+    while (all->Step()) {
+        ++FCount;
+        if (expressions.empty())
+            continue;
+        all->ReadRow(row);
+        for (int i : expressions) {
+            int& longest = FTextLengths[static_cast<std::size_t>(i)];
+            longest = std::max(longest, Utf8Length(row[static_cast<std::size_t>(i)].AsText()));
+        }
+    }
 }
 
 void TQuery::Restart() {
@@ -180,6 +217,7 @@ void TQuery::InternalClose() {
     FConnection.reset();
     FStreamHasRow = false;
     FCount = 0;
+    FTextLengths.clear();
 }
 
 void TQuery::InternalRead(std::size_t position, std::vector<TValue>& values) {

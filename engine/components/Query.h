@@ -39,7 +39,8 @@ public:
     // kept: a large result read through once holds little memory. The record
     // count comes from counting the result when it opens; going back runs the
     // query again from its first row. An expression's text column is sized
-    // by its first value. Changed only while closed.
+    // by its longest value, measured as the result is counted. Changed only
+    // while closed.
     bool UniDirectional() const { return FUniDirectional; }
     void SetUniDirectional(bool uniDirectional);
 
@@ -52,7 +53,7 @@ protected:
 private:
     std::string Folder() const;
     TFieldDefs FieldDefsOf(const TSqlStatement& statement) const;
-    std::size_t CountRows(const std::string& text);
+    void CountRows(const std::string& text, const TSqlStatement& statement);
     void Restart();
 
     TSession& FSession;
@@ -67,6 +68,8 @@ private:
     std::size_t FStreamRow = 0;
     bool FStreamHasRow = false;
     std::size_t FCount = 0;
+    // The longest text of each expression column (0 for the others).
+    std::vector<int> FTextLengths;
 };
 
 } // namespace engine

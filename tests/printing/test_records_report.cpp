@@ -313,6 +313,35 @@ TEST_F(RecordsReport, CaptionsPrintWhole) {
     Form.Finish();
 }
 
+// A value is cut only where it is a memo's text, or wider than a whole line: a column of the
+// sample's tables or an expression's text, however long its first value, prints whole.
+TEST_F(RecordsReport, ValuesPrintWhole) {
+    if (!HavePdfReaders())
+        GTEST_SKIP() << "pdftotext is missing (scripts/deps.sh --test installs it)";
+    TQRepTabForm& Form = Command.QRepTab();
+    std::vector<std::string> Queries = {
+        "SELECT Company || ', ' || City AS Place FROM CUSTOMER ORDER BY LENGTH(Place)"};
+    for (const QString& File : TSampleMap::TableFiles())
+        Queries.push_back("SELECT * FROM " + QFileInfo(File).fileName().toStdString());
+    for (const std::string& Query : Queries) {
+        Form.Prepare(QStringLiteral("t"), {Query}, TSampleMap::Folder().toStdString());
+        Form.TabelaQuickReport.Start(PageAt(0), platform::Printer().Resolution());
+        QString Text =
+            PaintInOrder(Form.TabelaQuickReport, {0}, Dir.filePath(QStringLiteral("values.pdf")))
+                .at(0);
+        for (std::size_t I = 0; I < Form.MainQuery.FieldCount(); ++I) {
+            const engine::TField& Field = Form.MainQuery.Fields(I);
+            if (Field.DataType() == engine::TFieldType::ftMemo ||
+                Field.DataType() == engine::TFieldType::ftFmtMemo)
+                Text.remove(QRegularExpression(
+                    QRegularExpression::escape(QString::fromStdString(Field.FieldName()) + u':') +
+                    QStringLiteral("[^\n]*")));
+        }
+        EXPECT_FALSE(Text.contains(QChar(0x2026))) << Query << "\n" << Text.toStdString();
+    }
+    Form.Finish();
+}
+
 // Printed from a query over the sample database and read back: every record once and in
 // order, as many on a page as fit above its footer, the page numbers, and the count.
 TEST_F(RecordsReport, PagesHoldAsManyRecordsAsFitAndTheSummaryCountsThem) {

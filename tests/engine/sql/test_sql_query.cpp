@@ -263,12 +263,16 @@ std::vector<std::string> Rows(TQuery& q) {
 } // namespace
 
 TEST_F(SqlQuery, AUniDirectionalQueryGivesTheRowsABufferedOneGives) {
-    // Wrappable texts and one the count must step through (a comment after
-    // the semicolon), an expression column, ordering, an empty result.
+    // Wrappable texts and ones the count must step through (a comment after
+    // the semicolon), expression columns, their text shortest first, ordering,
+    // an empty result.
     const std::vector<std::string> texts = {
         "SELECT * FROM ORDERS.DB",
         "SELECT \"Order No\", UPPER(\"Ship VIA\") AS V FROM ORDERS.DB ORDER BY V, 1 DESC",
         "SELECT * FROM ORDERS.DB WHERE \"Order No\" > 1010 ; -- the latest",
+        "SELECT \"Ship VIA\" || '.' FROM ORDERS.DB ORDER BY LENGTH(\"Ship VIA\")",
+        "SELECT 'x' || \"Ship VIA\" AS V, \"Ship VIA\" || 'y' AS V FROM ORDERS.DB "
+        "ORDER BY LENGTH(\"Ship VIA\"); -- twice the same name",
         "SELECT * FROM ORDERS.DB WHERE 0;",
         "SELECT COUNT(*) FROM ORDERS.DB",
     };
@@ -282,8 +286,10 @@ TEST_F(SqlQuery, AUniDirectionalQueryGivesTheRowsABufferedOneGives) {
         streamed.Open();
         EXPECT_EQ(streamed.RecordCount(), buffered.RecordCount()) << text;
         ASSERT_EQ(streamed.FieldCount(), buffered.FieldCount()) << text;
-        for (std::size_t i = 0; i < streamed.FieldCount(); ++i)
+        for (std::size_t i = 0; i < streamed.FieldCount(); ++i) {
             EXPECT_EQ(streamed.Fields(i).DataType(), buffered.Fields(i).DataType()) << text;
+            EXPECT_EQ(streamed.Fields(i).Size(), buffered.Fields(i).Size()) << text << " " << i;
+        }
         const auto rows = Rows(buffered);
         EXPECT_EQ(Rows(streamed), rows) << text;
         if (rows.size() < 3)
