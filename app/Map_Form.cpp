@@ -22,6 +22,7 @@
 #include "platform/ScrollBox.h"
 #include "platform/StatusBar.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintRecords.h"
 #include "tablewindows/RecordWindowCommands.h"
 #include "tablewindows/TableWindowCommands.h"
 
@@ -46,6 +47,7 @@ TMapForm::TMapForm(const QString& SettingsFile, QWidget* Parent)
     ConnectCommands();
     FTableWindows = std::make_unique<TTableWindowCommands>(this);
     FPrint = std::make_unique<TPrintCommands>(this, *ExportSaveDialog);
+    FPrintRecords = std::make_unique<TPrintRecordsCommand>(this, FPrint->Job());
 }
 
 TMapForm::~TMapForm() {
@@ -207,6 +209,7 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(Export1, &TMapForm::Export1Click);
     ConnectCommand(PrintMap1, &TMapForm::PrintMap1Click);
     ConnectCommand(Printproperties1, &TMapForm::PrintPropertiesSpeedButtonClick);
+    ConnectCommand(PrintTablerecords1, &TMapForm::PrintTablerecords1Click);
     MainPaintBox->OnPaint = [this](QObject* Sender) { MainPaintBoxPaint(Sender); };
     MainPaintBox->OnMouseDown = [this](QObject* Sender, platform::TMouseButton Button,
                                        platform::TShiftState Shift, int X, int Y) {

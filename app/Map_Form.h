@@ -21,6 +21,7 @@ class TMapState;
 class TMapSurface;
 class TMouseWork;
 class TPrintCommands;
+class TPrintRecordsCommand;
 class TRecentFiles;
 class TRecordWindowCommands;
 class TStatusDisplay;
@@ -167,10 +168,11 @@ public:
     void Properties1Click();
     void SysSpeedButtonClick();
 
-    // Printing and exporting the map, and printing the table properties.
+    // Printing and exporting the map, printing the table properties and the table records.
     void Export1Click();
     void PrintMap1Click();
     void PrintPropertiesSpeedButtonClick();
+    void PrintTablerecords1Click();
     // The map as the print and export commands take it.
     TMapContent MapContent() const;
 
@@ -237,6 +239,7 @@ public:
     TWindowSettings& WindowSettings() const { return *FSettings; }
     TStatusDisplay& StatusDisplay() const { return *FStatus; }
     TPrintCommands& PrintCommands() const { return *FPrint; }
+    TPrintRecordsCommand& PrintRecords() const { return *FPrintRecords; }
 
     // The closing steps after the close question has allowed it; writes the
     // settings file, whose failure is thrown.
@@ -274,6 +277,7 @@ private:
     std::unique_ptr<TTableWindowCommands> FTableWindows;
     std::unique_ptr<TRecordWindowCommands> FRecordWindows;
     std::unique_ptr<TPrintCommands> FPrint;
+    std::unique_ptr<TPrintRecordsCommand> FPrintRecords;
 };
 
 // The program's main window, created first at start-up.
