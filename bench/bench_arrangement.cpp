@@ -9,8 +9,8 @@
 // typing runs it, for a text found early, one found only inside a name near the end, and one
 // found nowhere (all four passes over every name). Printed against a 60 Hz frame (16.7 ms).
 
-#include "BenchMaps.h"
 #include "BenchRatios.h"
+#include "LinkedMap.h"
 #include "mapwindow/Find.h"
 #include "platform/UiScript.h"
 
@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int ViewWidth = 1280;
-constexpr int ViewHeight = 800;
 const int Sizes[] = {500, 1000, 2000};
 constexpr int FindNames = 5000;
 
@@ -39,7 +37,7 @@ void SelectAllThenDelete(benchmark::State& State) {
     double DeleteSeconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        auto Map = benchmaps::BuildMap(Boxes, ViewWidth, ViewHeight);
+        auto Map = linkedmap::BuildMap(Boxes);
         Links = Map->Links;
         TMapForm& Form = *Map->Form;
         Script->QueueMessageAnswer(platform::mrYes);

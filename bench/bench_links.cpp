@@ -4,57 +4,32 @@
 //   map, since links outside the painted region are skipped by their bounds;
 // - the link hit test at a random point of the map at most 2 times as much.
 
-#include "BenchMaps.h"
 #include "BenchRatios.h"
-#include "diagram/LinkPaint.h"
-#include "documents/MapLinks.h"
-#include "platform/ScrollBox.h"
+#include "LinkedMap.h"
 #include "platform/UiScript.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr int ViewWidth = 1920;
-constexpr int ViewHeight = 1080;
-
-// The map, and the points the hit test is tried at.
-struct TProbedMap {
-    std::unique_ptr<benchmaps::TMap> Map;
-    std::vector<platform::TPoint> Points;
-};
-
-std::unique_ptr<TProbedMap> BuildMap(int Boxes) {
-    using namespace benchmaps;
-    auto Result = std::make_unique<TProbedMap>();
-    Result->Map = benchmaps::BuildMap(Boxes, ViewWidth, ViewHeight);
-    std::mt19937 Random(11);
-    std::uniform_int_distribution<int> X(0, CellWidth * Across);
-    std::uniform_int_distribution<int> Y(0, CellHeight * ((Boxes + Across - 1) / Across));
-    for (int I = 0; I < 4096; ++I)
-        Result->Points.push_back({X(Random), Y(Random)});
-    return Result;
-}
+using linkedmap::BuildMap;
+using linkedmap::ViewHeight;
+using linkedmap::ViewWidth;
 
 void Repaint(benchmark::State& State) {
     const auto Map = BuildMap(static_cast<int>(State.range(0)));
-    platform::TScrollBox& View = *Map->Map->Form->PaintScrollBox;
+    platform::TScrollBox& View = *Map->Form->PaintScrollBox;
     if (View.ClientWidth() != ViewWidth || View.ClientHeight() != ViewHeight)
         State.SkipWithError("the view is not 1920 x 1080");
     for (auto _ : State)
         View.Repaint();
-    State.counters["links"] = Map->Map->Links;
+    State.counters["links"] = Map->Links;
 }
 
 void FindLinkAt(benchmark::State& State) {
     const auto Map = BuildMap(static_cast<int>(State.range(0)));
-    TMapLinks& Links = Map->Map->Form->Links();
+    TMapLinks& Links = Map->Form->Links();
     std::size_t I = 0;
     std::int64_t Hits = 0;
     // The first call files the links; a map is hit-tested many times between changes.
@@ -64,7 +39,7 @@ void FindLinkAt(benchmark::State& State) {
         benchmark::DoNotOptimize(Link);
         Hits += Link != nullptr;
     }
-    State.counters["links"] = Map->Map->Links;
+    State.counters["links"] = Map->Links;
     State.counters["hit share"] =
         static_cast<double>(Hits) /
         static_cast<double>(std::max<std::int64_t>(1, State.iterations()));

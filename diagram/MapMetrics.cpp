@@ -20,16 +20,6 @@ int RoundUpToMultiple(int Value, int Step) {
     return Result;
 }
 
-int NodeSnapOffset(double Zoom) {
-    if (Zoom == 1.0)
-        return 4;
-    if (Zoom == 0.5)
-        return 2;
-    if (Zoom == 0.25)
-        return 3;
-    return 0;
-}
-
 int UnitForZoom(double Zoom) {
     return RoundUpToMultiple(Round(Zoom * BaseFontSize), Round(Zoom * GridStepX * 0.5));
 }

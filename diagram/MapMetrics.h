@@ -28,10 +28,6 @@ extern int TextMargin;
 // Smallest multiple of Step not below Value (for positive values); div truncates towards zero.
 int RoundUpToMultiple(int Value, int Step);
 
-// What a node placed on the grid is moved by, down (and across when added by command), at
-// the zoom factors 1, 0.5 and 0.25; 0 at any other.
-int NodeSnapOffset(double Zoom);
-
 // The box metric unit at a zoom: the zoomed font size rounded up to half a zoomed grid step.
 int UnitForZoom(double Zoom);
 

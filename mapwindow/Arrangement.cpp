@@ -5,7 +5,8 @@
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
 #include "mapwindow/MapState.h"
-#include "mapwindow/Selection.h"
+#include "mapwindow/MouseWork.h"
+#include "mapwindow/NodeDrag.h"
 #include "platform/Cursors.h"
 #include "platform/MessageDlg.h"
 #include "platform/PaintBox.h"
@@ -14,8 +15,7 @@
 #include <QAction>
 #include <QSet>
 
-TArrangement::TArrangement(TMapForm& Form, TMapSelection& Selection)
-    : FForm(Form), FSelection(Selection) {}
+TArrangement::TArrangement(TMapForm& Form) : FForm(Form) {}
 
 void TArrangement::BringToFront() {
     platform::Screen().SetCursor(platform::crHourGlass);
@@ -53,6 +53,8 @@ void TArrangement::DeleteSelection() {
             }
         State.ForgetBox(Box);
     }
+    // The mouse work's lists of links would hold freed ones; a drag the delete cut into ends.
+    FForm.MouseWork().ForgetElements();
     FForm.PaintScrollBox->RemoveControls(Leaving);
     for (TTablePaint* Box : Deleted) {
         Box->FreeLinks();
@@ -88,7 +90,7 @@ void TArrangement::PrepareNodeChange(int Margin) {
             .Translated(-Map.HorzScrollBar().Position(), -Map.VertScrollBar().Position());
     Map.Invalidate(Area, true);
     QList<TLinkPaint*> Near;
-    FSelection.CollectLinksInRect(Area, Near);
+    FForm.CollectLinksInRect(Area, Near);
     Link->SetVisible(false);
     for (TLinkPaint* Other : Near)
         if (Other != Link)

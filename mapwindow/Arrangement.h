@@ -2,7 +2,6 @@
 
 class QAction;
 class TMapForm;
-class TMapSelection;
 
 namespace platform {
 struct TRect;
@@ -13,7 +12,7 @@ struct TRect;
 // right click, and the view options.
 class TArrangement {
 public:
-    TArrangement(TMapForm& Form, TMapSelection& Selection);
+    explicit TArrangement(TMapForm& Form);
 
     // In selection order, so the last selected ends on top (or lowest); the surface stays
     // under every box. The map file keeps the order, but the map is not marked changed.
@@ -42,5 +41,4 @@ private:
     void FinishNodeChange();
 
     TMapForm& FForm;
-    TMapSelection& FSelection;
 };

@@ -4,14 +4,13 @@
 #include "diagram/TablePaint.h"
 #include "mapwindow/Find.h"
 #include "mapwindow/MapState.h"
-#include "mapwindow/Selection.h"
+#include "mapwindow/MouseWork.h"
 #include "platform/ScrollBox.h"
 
 #include <QList>
 #include <QStringList>
 
-TFindTable::TFindTable(TMapForm& Form, TMapSelection& Selection)
-    : FForm(Form), FSelection(Selection) {}
+TFindTable::TFindTable(TMapForm& Form) : FForm(Form) {}
 
 // The list holds one item per box, in stacking order: of two boxes with the same name, the
 // item chosen says which.
@@ -35,9 +34,8 @@ void TFindTable::FindTable() {
 }
 
 void TFindTable::SelectAlone(TTablePaint* Box) {
-    FSelection.DeselectLink();
-    FSelection.ClearSelection(Box);
-    FForm.MapState().Select(Box);
+    FForm.DeselectLink();
+    FForm.MouseWork().SelectAlone(Box);
     Box->Repaint();
     FForm.PaintScrollBox->ScrollInView(Box);
     FForm.UpdateCommands();

@@ -1,14 +1,13 @@
 #pragma once
 
 class TMapForm;
-class TMapSelection;
 class TTablePaint;
 
 // The Find Table command: the user picks a table of the map by name, and its box becomes the
 // only one selected, scrolled into view.
 class TFindTable {
 public:
-    TFindTable(TMapForm& Form, TMapSelection& Selection);
+    explicit TFindTable(TMapForm& Form);
 
     void FindTable();
 
@@ -16,5 +15,4 @@ private:
     void SelectAlone(TTablePaint* Box);
 
     TMapForm& FForm;
-    TMapSelection& FSelection;
 };

@@ -47,10 +47,6 @@ void TMapState::Select(TTablePaint* Box) {
         FSelection.append(Box);
 }
 
-TTablePaint* TMapState::TakeFirstSelected() {
-    return FSelection.isEmpty() ? nullptr : FSelection.takeFirst();
-}
-
 void TMapState::ResetPointer() {
     FSelectedLink = nullptr;
     FHit.Node = -1;

@@ -42,11 +42,10 @@ public:
     bool IsSelected(const TTablePaint* Box) const { return FSelection.contains(Box); }
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
     void Select(TTablePaint* Box);
+    void Deselect(TTablePaint* Box) { FSelection.removeAll(Box); }
     void ClearSelection() { FSelection.clear(); }
     // Every box on the map, in stacking order.
     void SelectAll() { FSelection = Boxes(); }
-    // The first box of the selection, taken out of it; nullptr when none is selected.
-    TTablePaint* TakeFirstSelected();
 
     TLinkPaint* SelectedLink() const { return FSelectedLink; }
     void SetSelectedLink(TLinkPaint* Link) { FSelectedLink = Link; }

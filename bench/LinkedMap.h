@@ -1,11 +1,10 @@
 #pragma once
 
-// A large map in the main window as the program runs it: boxes on a grid of cells, rows
-// first, 10 across, each depending on its right neighbour and the first six of a row on the
-// box below (about 1.5 links a box). The view shows the same first boxes whatever the size
-// of the map.
+// A map of boxes with about 1.5 links a box, in the main window as the program runs it, in a
+// view of 1920 x 1080: the benchmarks of the map compare one of 2,000 boxes with one of 50.
 
 #include "app/Map_Form.h"
+#include "diagram/LinkPaint.h"
 #include "diagram/TablePaint.h"
 #include "documents/MapLinks.h"
 #include "mapwindow/MapState.h"
@@ -14,13 +13,21 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
-namespace benchmaps {
+namespace linkedmap {
 
+constexpr int ViewWidth = 1920;
+constexpr int ViewHeight = 1080;
+// Boxes sit on a grid of cells, rows first, so that the view holds the same first ones
+// whatever the size of the map: 10 across, rows downwards as the map grows.
 constexpr int CellWidth = 200;
 constexpr int CellHeight = 220;
 constexpr int Across = 10;
+// Each box depends on its right neighbour, and the first six of a row on the box below:
+// about 1.5 links a box.
 constexpr int LinkedDown = 6;
 
 inline std::string Key(int I) {
@@ -36,6 +43,13 @@ inline engine::RINTDesc Constraint(engine::RINTType Type, int Dependent, int Mas
     D.aiThisTabFld[0] = static_cast<engine::UINT16>(Field);
     return D;
 }
+
+struct TMap {
+    QTemporaryDir Dir;
+    std::unique_ptr<TMapForm> Form;
+    std::vector<platform::TPoint> Points;
+    int Links = 0;
+};
 
 inline void AddBox(TMapForm& Form, int I, int Count) {
     engine::CURProps Props{};
@@ -66,24 +80,17 @@ inline void AddBox(TMapForm& Form, int I, int Count) {
     Box->SetPaintEnabled(true);
 }
 
-struct TMap {
-    QTemporaryDir Dir;
-    std::unique_ptr<TMapForm> Form;
-    int Links = 0;
-};
-
-// Shown, with a view of Width x Height, the links built and nothing selected or changed.
-inline std::unique_ptr<TMap> BuildMap(int Boxes, int Width, int Height) {
+inline std::unique_ptr<TMap> BuildMap(int Boxes) {
     auto Map = std::make_unique<TMap>();
     Map->Form = std::make_unique<TMapForm>(Map->Dir.filePath(QStringLiteral("Morkaline.INI")));
     TMapForm& Form = *Map->Form;
     Form.show();
     Form.New1Click();
     // The view is the scroll box's client area.
-    Form.resize(Width + 100, Height + 200);
+    Form.resize(ViewWidth + 100, ViewHeight + 200);
     QApplication::processEvents();
-    Form.resize(Form.width() + Width - Form.PaintScrollBox->ClientWidth(),
-                Form.height() + Height - Form.PaintScrollBox->ClientHeight());
+    Form.resize(Form.width() + ViewWidth - Form.PaintScrollBox->ClientWidth(),
+                Form.height() + ViewHeight - Form.PaintScrollBox->ClientHeight());
     QApplication::processEvents();
     for (int I = 0; I < Boxes; ++I)
         AddBox(Form, I, Boxes);
@@ -91,9 +98,15 @@ inline std::unique_ptr<TMap> BuildMap(int Boxes, int Width, int Height) {
     Form.MapState().ClearSelection();
     Form.SetMapChanged(false);
     Map->Links = static_cast<int>(Form.Links().Links().size());
+
+    std::mt19937 Random(11);
+    std::uniform_int_distribution<int> X(0, CellWidth * Across);
+    std::uniform_int_distribution<int> Y(0, CellHeight * ((Boxes + Across - 1) / Across));
+    for (int I = 0; I < 4096; ++I)
+        Map->Points.push_back({X(Random), Y(Random)});
     QApplication::processEvents();
     Form.PaintScrollBox->Repaint();
     return Map;
 }
 
-} // namespace benchmaps
+} // namespace linkedmap
