@@ -13,6 +13,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TArrangement;
+class TFindTable;
 class TMapDocuments;
 class TMapHelp;
 class TMapInsertion;
@@ -157,6 +158,15 @@ public:
     void Zoom111Click();
     void Zoom141Click();
     void Zoom411Click();
+    // Arranging and editing the map.
+    void BringToFront1Click();
+    void SendtoBack1Click();
+    void Delete1Click();
+    void Selectall1Click();
+    void AddNode1Click();
+    void DeleteNode1Click();
+    void NodePopupMenuPopup();
+    void FindTable2Click();
     void ViewFieldTypesClick();
     void CrossPointsClick();
     void SnapToGridClick();
@@ -267,6 +277,7 @@ private:
     std::unique_ptr<TMapSurface> FSurface;
     std::unique_ptr<TMouseWork> FMouse;
     std::unique_ptr<TArrangement> FArrangement;
+    std::unique_ptr<TFindTable> FFindTable;
     std::unique_ptr<TTableInsertion> FTableInsertion;
     std::unique_ptr<TMapLinks> FLinks;
     std::unique_ptr<TMapDocuments> FDocuments;

@@ -131,6 +131,9 @@ public:
     void AddMasterLink(TLinkPaint* Link);
     // Takes Link out of both lists; the link itself stays.
     void DetachLink(TLinkPaint* Link);
+    // Frees every link of the box, each once, after taking it out of the other box's list, as
+    // the box leaves the map.
+    void FreeLinks();
     // A link for each dependent-side constraint whose master box is on the map and reports
     // the same constraint.
     void CreateLinks();

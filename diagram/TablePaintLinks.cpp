@@ -61,6 +61,23 @@ void TTablePaint::DetachLink(TLinkPaint* Link) {
     FLinksAsMaster.removeAll(Link);
 }
 
+// A link to the box itself is in both lists: taken out of the second as it is freed from the
+// first, so that it is freed once.
+void TTablePaint::FreeLinks() {
+    while (!FLinksAsDependent.isEmpty()) {
+        TLinkPaint* Link = FLinksAsDependent.takeFirst();
+        if (TTablePaint* Master = Link->MasterBox())
+            Master->FLinksAsMaster.removeOne(Link);
+        delete Link;
+    }
+    while (!FLinksAsMaster.isEmpty()) {
+        TLinkPaint* Link = FLinksAsMaster.takeFirst();
+        if (TTablePaint* Dependent = Link->DependentBox())
+            Dependent->FLinksAsDependent.removeOne(Link);
+        delete Link;
+    }
+}
+
 void TTablePaint::CreateLinks() {
     for (const engine::RINTDesc& D : FRefIntegrities) {
         if (D.eType != engine::rintDEPENDENT)

@@ -60,6 +60,15 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return shift;
 }
 
+// How far to scroll along one axis so that [Near, Far) lies within [0, Size).
+int ScrollIntoView(int Near, int Far, int Size) {
+    if (Near < 0)
+        return Near;
+    if (Far > Size)
+        return std::min(Far, Near + Size) - Size;
+    return 0;
+}
+
 } // namespace
 
 TScrollBox::TScrollBox(QWidget* Parent)
@@ -123,6 +132,22 @@ void TScrollBox::RemoveControl(TControl* Control) {
     ChildChanged(Before, {});
 }
 
+void TScrollBox::RemoveControls(const QSet<const TControl*>& Leaving) {
+    const auto Left = [&](TControl* Control) {
+        if (!Leaving.contains(Control))
+            return false;
+        Control->Invalidate();
+        Control->FParent = nullptr;
+        if (FCapture == Control)
+            FCapture = nullptr;
+        if (FPaintingControl == Control)
+            FPaintingControl = nullptr;
+        return true;
+    };
+    if (std::erase_if(FControls, Left) > 0)
+        ChildChanged();
+}
+
 void TScrollBox::SetChildOrder(TControl* Control, int Order) {
     const int index = IndexOf(Control);
     if (index < 0)
@@ -147,6 +172,16 @@ TControl* TScrollBox::ControlAtPos(const TPoint& P) const {
 void TScrollBox::ScrollTo(int X, int Y) {
     FHorzScrollBar.SetPosition(X);
     FVertScrollBar.SetPosition(Y);
+}
+
+void TScrollBox::ScrollInView(const TControl* Control) {
+    if (!Control || Control->Parent() != this)
+        return;
+    const TRect R = Control->BoundsRect();
+    FHorzScrollBar.SetPosition(FHorzScrollBar.Position() +
+                               ScrollIntoView(R.Left, R.Right, ClientWidth()));
+    FVertScrollBar.SetPosition(FVertScrollBar.Position() +
+                               ScrollIntoView(R.Top, R.Bottom, ClientHeight()));
 }
 
 int TScrollBox::ClientWidth() const {

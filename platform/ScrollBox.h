@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRegion>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // Control.SetParent does the same.
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
+    // Every child in Leaving at once, in one pass over the children; the others keep their
+    // order. The children removed are not freed.
+    void RemoveControls(const QSet<const TControl*>& Leaving);
     // Moves a child in the stacking order (0 = bottom), clamped to the list.
     void SetChildOrder(TControl* Control, int Order);
     // The topmost visible child with an area containing P (client coordinates), or nullptr.
@@ -64,6 +68,9 @@ public:
     const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
     // Scrolls so that the content point (X, Y) is at the client origin, as far as it can.
     void ScrollTo(int X, int Y);
+    // Scrolls as little as brings the child into the client area; a child larger than the
+    // area shows its left or top part.
+    void ScrollInView(const TControl* Control);
 
     int ClientWidth() const;
     int ClientHeight() const;
