@@ -162,8 +162,8 @@ std::size_t TDataSet::RecNo() const {
 void TDataSet::Refresh() {
     CheckActive();
     CheckBrowseMode();
-    CatchUp();
-    ReadCurrent();
+    if (!ReadSameRecord())
+        ReadCurrent(); // gone: whatever stands in its place
     std::size_t count = InternalRecordCount();
     FBof = FBof || count == 0;
     FEof = FEof || count == 0;
@@ -200,6 +200,23 @@ void TDataSet::ReadCurrent() {
     FSeen = FBuffer;
     FSeenGone = false;
     FGeneration = InternalGeneration();
+}
+
+bool TDataSet::ReadSameRecord() {
+    const std::vector<TValue> seen = FSeen;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!CatchUp())
+            return false;
+        const std::uint64_t generation = InternalGeneration();
+        ReadCurrent();
+        // The read itself found that the table changed and read it anew: the
+        // position it read may hold another record now.
+        if (InternalGeneration() == generation || seen.empty())
+            return true;
+        FSeen = seen;
+        FGeneration = generation;
+    }
+    return false;
 }
 
 void TDataSet::ReadBack(std::vector<TValue> fallback) {
@@ -290,14 +307,13 @@ void TDataSet::Edit() {
     if (!CanModify())
         DatabaseError("Cannot modify a read-only dataset");
     Fire(BeforeEdit, *this);
-    if (!CatchUp()) {
+    if (!ReadSameRecord()) {
         // Another process changed or deleted the record shown: the edit
         // would be of whatever stands there now.
         ReadCurrent();
         NotifyDataChange(nullptr);
         DatabaseError("Couldn't perform the edit because another user changed the record.");
     }
-    ReadCurrent();
     FModified = false;
     SetState(TDataSetState::dsEdit);
     NotifyDataChange(nullptr);
@@ -346,9 +362,10 @@ void TDataSet::Cancel() {
         return;
     Fire(BeforeCancel, *this);
     FModified = false;
-    CatchUp();
+    const bool inserting = FState == TDataSetState::dsInsert;
     SetState(TDataSetState::dsBrowse);
-    ReadCurrent();
+    if (inserting || !ReadSameRecord())
+        ReadCurrent();
     NotifyDataChange(nullptr);
     Fire(AfterCancel, *this);
 }

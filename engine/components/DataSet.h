@@ -130,6 +130,9 @@ private:
     // changes are read in and the dataset stays on the record it showed.
     // False when that record is no longer there as it was read.
     bool CatchUp();
+    // ReadCurrent of the record shown, wherever other processes' commits
+    // move it while it is read; false when it is gone.
+    bool ReadSameRecord();
     // ReadCurrent after a write that reached the table; `fallback` is the
     // current record while it cannot be read.
     void ReadBack(std::vector<TValue> fallback);
