@@ -51,7 +51,7 @@ struct TFont {
 // draws, so a recorder (metafile writer, test canvas) sees exactly what a screen sees.
 //
 // Coordinates are logical pixels; rectangles exclude their right and bottom edges, and a
-// line does not draw its end pixel. Antialiasing is off.
+// line does not draw its end pixel. Lines and fills are not antialiased; text is, in grey.
 class TCanvas {
 public:
     TCanvas() = default;

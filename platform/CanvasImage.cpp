@@ -25,7 +25,7 @@ TColor TImageCanvas::GetPixel(int X, int Y) {
 }
 
 void TImageCanvas::SetPixel(int X, int Y, TColor Color) {
-    WriteImagePixel(FImage, {}, QRegion(ClipRect().ToQRect()), X, Y, Color);
+    WriteImagePixel(FImage, {}, QRegion(ClipRect().ToQRect()), X, Y, QtColor(Color));
 }
 
 QPainter* TImageCanvas::BeginDraw() {

@@ -130,8 +130,15 @@ void TQtCanvas::PreparePen(QPainter& painter) const {
         painter.setPen(Qt::NoPen);
         return;
     }
-    QPen pen(ColorToQColor(Pen.Color));
+    QPen pen(QtColor(Pen.Color));
     pen.setWidth(std::max(1, Pen.Width));
+    // On a device that shrinks the drawing (a reduced picture) a line stays a whole device
+    // pixel wide in its own colour, rather than a faint part of one.
+    const QTransform t = painter.deviceTransform();
+    if (std::max(1, Pen.Width) * std::sqrt(std::abs(t.determinant())) < 1.0) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+    }
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (Pen.Style == psDot)
@@ -145,7 +152,7 @@ void TQtCanvas::PrepareBrush(QPainter& painter) const {
     if (Brush.Style == bsClear)
         painter.setBrush(Qt::NoBrush);
     else
-        painter.setBrush(ColorToQColor(Brush.Color));
+        painter.setBrush(QtColor(Brush.Color));
 }
 
 void TQtCanvas::LineTo(int X, int Y) {
@@ -197,7 +204,7 @@ void TQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     if (Pen.Style == psClear) {
         // Without an outline the brush covers the whole rectangle.
         if (Brush.Style != bsClear)
-            painter->fillRect(r.ToQRect(), ColorToQColor(Brush.Color));
+            painter->fillRect(r.ToQRect(), QtColor(Brush.Color));
     } else {
         PrepareBrush(*painter);
         DrawClosed(*painter, [&] { painter->drawRect(OutlineRect(r)); });
@@ -213,7 +220,7 @@ void TQtCanvas::FillRect(const TRect& R) {
     if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->fillRect(r.ToQRect(), ColorToQColor(Brush.Color));
+    painter->fillRect(r.ToQRect(), QtColor(Brush.Color));
     EndDraw(painter, r);
 }
 
@@ -239,7 +246,7 @@ void TQtCanvas::SetPixel(int X, int Y, TColor Color) {
     if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
+    painter->fillRect(QRect(X, Y, 1, 1), QtColor(Color));
     EndDraw(painter, {X, Y, X + 1, Y + 1});
 }
 
@@ -252,11 +259,11 @@ void TQtCanvas::TextOut(int X, int Y, const QString& Text) {
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TRect box{X, Y, X + extent.cx, Y + extent.cy};
     if (Brush.Style != bsClear)
-        painter->fillRect(box.ToQRect(), ColorToQColor(Brush.Color));
+        painter->fillRect(box.ToQRect(), QtColor(Brush.Color));
     const QFont font = CurrentQFont();
     painter->setFont(font);
-    painter->setPen(ColorToQColor(Font.Color));
-    painter->setRenderHint(QPainter::TextAntialiasing, false);
+    painter->setPen(QtColor(Font.Color));
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
     painter->drawText(QPoint(X, Y + QFontMetrics(font).ascent()), DrawnText(Font, Text));
     // Glyphs may overhang their advance (italics), so a little more is shown.
     const int overhang = std::max(2, extent.cy / 4);
@@ -264,8 +271,7 @@ void TQtCanvas::TextOut(int X, int Y, const QString& Text) {
 }
 
 TSize TQtCanvas::MeasureText(const QString& Text) {
-    const QFontMetrics metrics(CurrentQFont());
-    return {metrics.horizontalAdvance(DrawnText(Font, Text)), metrics.height()};
+    return platform::MeasureText(Font, FPixelsPerInch, Text);
 }
 
 TColor TQtCanvas::ReadImagePixel(const QImage& Image, const TPoint& Origin, const QRegion& Clip,
@@ -283,7 +289,7 @@ TColor TQtCanvas::ReadImagePixel(const QImage& Image, const TPoint& Origin, cons
 }
 
 bool TQtCanvas::WriteImagePixel(QImage& Image, const TPoint& Origin, const QRegion& Clip, int X,
-                                int Y, TColor Color) {
+                                int Y, const QColor& Color) {
     const QPoint p(X + Origin.x, Y + Origin.y);
     if (!Clip.contains(p))
         return false;
@@ -295,7 +301,7 @@ bool TQtCanvas::WriteImagePixel(QImage& Image, const TPoint& Origin, const QRegi
     const QRect inside = device & Image.rect();
     if (inside.isEmpty())
         return false;
-    const QRgb rgb = ColorToQColor(Color).rgb();
+    const QRgb rgb = Color.rgb();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             Image.setPixel(x, y, rgb);

@@ -30,6 +30,9 @@ public:
     void SetPixelsPerInch(int Ppi) { FPixelsPerInch = Ppi > 0 ? Ppi : 96; }
     // The Qt font that Font stands for on this canvas.
     QFont CurrentQFont() const;
+    // Where the canvas's system colours take their values.
+    virtual TColorScheme ColorScheme() const { return TColorScheme::Desktop; }
+    QColor QtColor(TColor Color) const { return ColorToQColor(Color, ColorScheme()); }
 
 protected:
     // A painter for one primitive, or nullptr when the canvas cannot draw now.
@@ -44,7 +47,7 @@ protected:
     static TColor ReadImagePixel(const QImage& Image, const TPoint& Origin, const QRegion& Clip,
                                  int X, int Y);
     static bool WriteImagePixel(QImage& Image, const TPoint& Origin, const QRegion& Clip, int X,
-                                int Y, TColor Color);
+                                int Y, const QColor& Color);
 
 private:
     void PreparePen(QPainter& Painter) const;

@@ -33,16 +33,34 @@ QColor SystemColor(TColor color) {
     }
 }
 
+QColor ClassicColor(TColor color) {
+    switch (color & 0xFF) {
+    case clActiveCaption & 0xFF:
+    case clHighlight & 0xFF:
+        return QColor(0, 0, 128);
+    case clWindow & 0xFF:
+    case clHighlightText & 0xFF:
+        return Qt::white;
+    case clAppWorkSpace & 0xFF:
+    case clBtnShadow & 0xFF:
+        return QColor(128, 128, 128);
+    case clBtnFace & 0xFF:
+        return QColor(192, 192, 192);
+    default:
+        return Qt::black;
+    }
+}
+
 } // namespace
 
-QColor ColorToQColor(TColor color) {
+QColor ColorToQColor(TColor color, TColorScheme scheme) {
     if (IsSystemColor(color))
-        return SystemColor(color);
+        return scheme == TColorScheme::Classic ? ClassicColor(color) : SystemColor(color);
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
-TColor ColorToRGB(TColor color) {
-    return IsSystemColor(color) ? QColorToColor(SystemColor(color)) : color;
+TColor ColorToRGB(TColor color, TColorScheme scheme) {
+    return IsSystemColor(color) ? QColorToColor(ColorToQColor(color, scheme)) : color;
 }
 
 TColor QColorToColor(const QColor& color) {

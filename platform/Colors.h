@@ -58,9 +58,14 @@ constexpr bool IsSystemColor(TColor c) {
     return (c & clSystemColor) == clSystemColor;
 }
 
+// Where a system colour takes its value: the desktop's palette, as windows and dialogs
+// do, or the values the old platform gave them by default, for a drawing that keeps its
+// own colours whatever the desktop (the map: white surface, grey work space).
+enum class TColorScheme { Desktop, Classic };
+
 // A system colour resolved to its RGB value; other colours unchanged.
-TColor ColorToRGB(TColor color);
-QColor ColorToQColor(TColor color);
+TColor ColorToRGB(TColor color, TColorScheme scheme = TColorScheme::Desktop);
+QColor ColorToQColor(TColor color, TColorScheme scheme = TColorScheme::Desktop);
 TColor QColorToColor(const QColor& color);
 
 } // namespace platform

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -44,6 +46,11 @@ public:
     QString Title;
     TOpenOptions Options = 0;
     int HelpContext = 0;
+    // Where files are found in ways the dialog does not know (names in another
+    // case): a typed name that does not exist as written is passed in as a full
+    // path, and the path returned (empty: none) is taken in its place before the
+    // dialog checks it. The dialog is then always Qt's own.
+    std::function<QString(const QString& path)> ResolveName;
 
     bool Execute(QWidget* parent = nullptr);
 
@@ -82,6 +89,17 @@ protected:
 class TPrinterSetupDialog : public TPrintDialog {
 protected:
     TDialogKind Kind() const override { return TDialogKind::PrinterSetup; }
+};
+
+// Print preview: the pages of a document as the current printer (Printer()) will print them.
+// PaintRequest paints every page on the printer it is given. Execute shows the pages (or asks
+// the active TUiScript, and then still paints them, on a printer like the current one) and is
+// true when the user chose to print.
+class TPrintPreviewDialog {
+public:
+    QString Title;
+    std::function<void(QPrinter&)> PaintRequest;
+    bool Execute(QWidget* parent = nullptr);
 };
 
 } // namespace platform

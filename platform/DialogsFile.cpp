@@ -1,8 +1,10 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace platform {
 
@@ -26,6 +28,57 @@ QStringList PatternsOf(const QString& patterns) {
     }
     return result;
 }
+
+// Qt's own dialog, which takes a typed name only as written: names it would
+// refuse are resolved first.
+class TResolvingFileDialog : public QFileDialog {
+public:
+    TResolvingFileDialog(QWidget* parent, const QString& caption, const QString& dir,
+                         std::function<QString(const QString&)> resolve)
+        : QFileDialog(parent, caption, dir), FResolve(std::move(resolve)) {
+        if (FResolve)
+            setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+protected:
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit && FResolve) {
+            const QString resolved = Resolved(edit->text());
+            if (resolved != edit->text()) {
+                // The list keeps what the names typed on the way had selected (the
+                // folder itself, for a name it does not hold); the new text selects
+                // its files anew.
+                if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                    view->selectionModel()->clear();
+                edit->setText(resolved);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // The line holds one name, or several each in double quotes.
+    QString Resolved(const QString& text) const {
+        if (!text.contains(u'"'))
+            return ResolvedName(text);
+        QStringList parts = text.split(u'"');
+        for (qsizetype i = 1; i < parts.size(); i += 2)
+            parts[i] = ResolvedName(parts[i]);
+        return parts.join(u'"');
+    }
+    QString ResolvedName(const QString& name) const {
+        if (name.trimmed().isEmpty())
+            return name;
+        const QString path = QDir(directory().absolutePath()).absoluteFilePath(name);
+        if (QFileInfo::exists(path))
+            return name;
+        const QString found = FResolve(path);
+        return found.isEmpty() ? name : found;
+    }
+
+    std::function<QString(const QString&)> FResolve;
+};
 
 } // namespace
 
@@ -75,10 +128,10 @@ bool TOpenDialog::ExecuteQt(QWidget* parent, QStringList& chosen) {
     if (dir.isEmpty() && !FileName.isEmpty() && current.dir().exists() &&
         current.path() != QStringLiteral("."))
         dir = current.path();
-    QFileDialog dialog(
+    TResolvingFileDialog dialog(
         parent,
         Title.isEmpty() ? (saving ? QStringLiteral("Save As") : QStringLiteral("Open")) : Title,
-        dir);
+        dir, ResolveName);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (saving)
         dialog.setFileMode(QFileDialog::AnyFile);

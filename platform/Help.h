@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HelpPopup.h"
 #include "platform/UiScript.h"
 
 #include <QPointer>
@@ -41,7 +42,7 @@ public:
     static QString PageFor(const THelpRequest& request);
 
     QTextBrowser* Window() const { return FWindow; } // null until first shown
-    QTextBrowser* Popup() const { return FPopup; }
+    THelpPopup* Popup() const { return FPopup; }
 
 private:
     void ShowWindow(const QString& page);
@@ -50,7 +51,7 @@ private:
     // Top-level windows live until closed or the viewer goes; never deleted
     // directly, as the viewer may outlive the event loop.
     QPointer<QTextBrowser> FWindow;
-    QPointer<QTextBrowser> FPopup;
+    QPointer<THelpPopup> FPopup;
 };
 
 } // namespace platform

@@ -1,11 +1,10 @@
 #include "platform/Application.h"
 #include "platform/Help.h"
+#include "platform/HelpPopup.h"
 
 #include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QUrl>
 
 // The pages are compiled into the platform library, which is static, so the
@@ -97,25 +96,9 @@ void THelpViewer::ShowWindow(const QString& page) {
 }
 
 void THelpViewer::ShowPopup(const QString& page) {
-    if (!FPopup) {
-        // A pop-up closes itself at the next click elsewhere, as help pop-ups do.
-        FPopup = new QTextBrowser();
-        FPopup->setWindowFlags(Qt::Popup);
-        FPopup->setAttribute(Qt::WA_DeleteOnClose);
-        FPopup->resize(340, 160);
-    }
-    if (page.isEmpty())
-        FPopup->setHtml(QStringLiteral("<p>There is no help topic for this item.</p>"));
-    else
-        FPopup->setSource(QUrl(QStringLiteral("qrc") + page));
-    QPoint at = QCursor::pos() + QPoint(8, 8);
-    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::min(at.x(), area.right() - FPopup->width()));
-        at.setY(std::min(at.y(), area.bottom() - FPopup->height()));
-    }
-    FPopup->move(at);
-    FPopup->show();
+    if (!FPopup)
+        FPopup = new THelpPopup();
+    FPopup->ShowPage(page, QCursor::pos());
 }
 
 } // namespace platform

@@ -56,6 +56,8 @@ TModalResult ShowQtMessage(const TShownMessage& shown) {
     QMessageBox box(IconFor(shown.Type), shown.Caption, DisplayText(shown.Text),
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (!shown.Details.isEmpty())
+        box.setDetailedText(DisplayText(shown.Details));
     QMessageBox::StandardButton first = QMessageBox::NoButton;
     bool hasCancel = false;
     for (const TButtonMap& b : ButtonMap) {
@@ -113,8 +115,9 @@ QString MessageDlgCaption(TMsgDlgType type) {
 }
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpContext) {
-    return ShowMessageBox({MessageDlgCaption(type), text, type, buttons, helpContext, mrNone});
+                        int helpContext, const QString& details) {
+    return ShowMessageBox(
+        {MessageDlgCaption(type), text, type, buttons, helpContext, mrNone, details});
 }
 
 void ShowMessage(const QString& text) {

@@ -10,9 +10,10 @@ namespace platform {
 
 // A modal message box with the platform's caption for its type ("Error",
 // "Warning", "Information", "Confirm"; the application title for mtCustom).
-// Goes through the active TUiScript when there is one.
+// Details, when given, are offered under the text, shown on request. Goes
+// through the active TUiScript when there is one.
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpContext = 0);
+                        int helpContext = 0, const QString& details = {});
 
 // An OK box captioned with the application title.
 void ShowMessage(const QString& text);

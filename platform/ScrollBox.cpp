@@ -87,6 +87,11 @@ void TScrollBox::SetColor(TColor Value) {
     Invalidate();
 }
 
+void TScrollBox::SetColorScheme(TColorScheme Value) {
+    FColorScheme = Value;
+    Invalidate();
+}
+
 int TScrollBox::IndexOf(const TControl* Control) const {
     const auto it = std::find(FControls.begin(), FControls.end(), Control);
     return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
@@ -202,7 +207,7 @@ void TScrollBox::Update() {
 
     if (!erase.isEmpty()) {
         QPainter painter(&FImage);
-        const QColor color = ColorToQColor(FColor);
+        const QColor color = ColorToQColor(FColor, FColorScheme);
         for (const QRect& r : erase)
             painter.fillRect(r, color);
     }
@@ -272,7 +277,7 @@ bool TScrollBox::viewportEvent(QEvent* Event) {
         const QRegion region = static_cast<QPaintEvent*>(Event)->region();
         painter.setClipRegion(region);
         if (FImage.isNull())
-            painter.fillRect(region.boundingRect(), ColorToQColor(FColor));
+            painter.fillRect(region.boundingRect(), ColorToQColor(FColor, FColorScheme));
         else
             painter.drawImage(QPoint(0, 0), FImage);
         return true;
@@ -445,7 +450,7 @@ void TScrollBox::EnsureImage() {
         return;
     FImage = QImage(device, QImage::Format_RGB32);
     FImage.setDevicePixelRatio(ratio);
-    FImage.fill(ColorToQColor(FColor));
+    FImage.fill(ColorToQColor(FColor, FColorScheme));
     const QRect client(QPoint(0, 0), logical);
     FQueued = client;
     FQueuedErase = client;

@@ -39,6 +39,10 @@ public:
     TColor Color() const { return FColor; }
     // Invalidates the whole client area with erasing.
     void SetColor(TColor Value);
+    // Where the system colours of the box and of its children's drawing take their
+    // values (the desktop's palette unless set); invalidates like SetColor.
+    TColorScheme ColorScheme() const { return FColorScheme; }
+    void SetColorScheme(TColorScheme Value);
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(static_cast<size_t>(Index)); }
@@ -128,6 +132,7 @@ private:
     TPoint Confined(const TPoint& P) const;
 
     TColor FColor = clWindow;
+    TColorScheme FColorScheme = TColorScheme::Desktop;
     std::vector<TControl*> FControls;
     TControlScrollBar FHorzScrollBar;
     TControlScrollBar FVertScrollBar;

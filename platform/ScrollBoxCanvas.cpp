@@ -14,6 +14,11 @@ TScrollBox* TControlCanvas::Box() const {
     return FControl ? FControl->Parent() : FBox;
 }
 
+TColorScheme TControlCanvas::ColorScheme() const {
+    const TScrollBox* box = Box();
+    return box ? box->ColorScheme() : TColorScheme::Desktop;
+}
+
 TPoint TControlCanvas::Origin() const {
     return FControl ? TPoint{FControl->Left(), FControl->Top()} : TPoint{};
 }
@@ -41,7 +46,7 @@ void TControlCanvas::SetPixel(int X, int Y, TColor Color) {
     if (!box)
         return;
     box->EnsureImage();
-    if (WriteImagePixel(box->FImage, Origin(), Clip(), X, Y, Color))
+    if (WriteImagePixel(box->FImage, Origin(), Clip(), X, Y, QtColor(Color)))
         Show({X, Y, X + 1, Y + 1});
 }
 

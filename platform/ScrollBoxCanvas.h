@@ -22,6 +22,7 @@ public:
     ~TControlCanvas() override;
 
     TRect ClipRect() override;
+    TColorScheme ColorScheme() const override;
     TColor GetPixel(int X, int Y) override;
     void SetPixel(int X, int Y, TColor Color) override;
 

@@ -51,6 +51,17 @@ std::string_view DbfTrimmed(std::string_view s) {
     return s;
 }
 
+std::optional<double> DbfNumberValue(std::string_view s) {
+    s = DbfTrimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double d = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return d;
+}
+
 namespace {
 
 bool AllZero(std::span<const std::byte> bytes) {
@@ -68,16 +79,10 @@ std::uint64_t BigEndian(std::span<const std::byte> bytes) {
 }
 
 void DecodeNumber(std::string_view s, TValue& out) {
-    s = DbfTrimmed(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    double d = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    // Overflow marks ("*****") and other text read as no value.
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        out.SetNull();
+    if (const auto d = DbfNumberValue(s))
+        out.SetFloat(*d);
     else
-        out.SetFloat(d);
+        out.SetNull();
 }
 
 void DecodeDate(std::string_view s, TValue& out) {

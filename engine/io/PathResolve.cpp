@@ -1,5 +1,7 @@
 #include "engine/io/PathResolve.h"
 
+#include "engine/io/NameCase.h"
+
 #include <algorithm>
 #include <ctime>
 #include <dirent.h>
@@ -46,7 +48,7 @@ bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& 
     ::clock_gettime(CLOCK_REALTIME, &out.ReadAt);
     while (dirent* e = ::readdir(d.get())) {
         std::string entry = e->d_name;
-        auto& names = out.ByUpperName[UpperAscii(entry)];
+        auto& names = out.ByUpperName[UpperName(entry)];
         names.insert(std::lower_bound(names.begin(), names.end(), entry), entry);
     }
     return true;
@@ -95,7 +97,7 @@ std::vector<std::string> Variants(const std::string& folder, const std::string& 
     std::vector<std::string> found;
     WithListing(dir, [&](const TFolderListing& listing, bool fresh) {
         found.clear();
-        auto it = listing.ByUpperName.find(UpperAscii(name));
+        auto it = listing.ByUpperName.find(UpperName(name));
         if (it == listing.ByUpperName.end())
             return fresh || MissIsCertain(listing);
         bool gone = false;
@@ -239,12 +241,12 @@ std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
     const std::string tablePath = TableFile(tablePathAsGiven);
     const std::string folder = FolderOf(tablePath);
     const std::string dir = folder.empty() ? "." : folder;
-    const std::string base = UpperAscii(BaseNameOf(tablePath));
+    const std::string base = UpperName(BaseNameOf(tablePath));
     std::vector<std::string> extensions; // one per upper-case name
     WithListing(dir, [&](const TFolderListing& listing, bool) {
         extensions.clear();
         for (const auto& [upper, names] : listing.ByUpperName)
-            if (BaseNameOf(upper) == base && upper != UpperAscii(FileNameOf(tablePath)))
+            if (BaseNameOf(upper) == base && upper != UpperName(FileNameOf(tablePath)))
                 extensions.push_back(ExtensionOf(upper));
         return true;
     });
@@ -263,7 +265,7 @@ std::vector<std::string> TwinFiles(const std::string& tablePathAsGiven) {
     std::vector<std::string> names;
     WithListing(folder.empty() ? "." : folder, [&](const TFolderListing& listing, bool) {
         names.clear();
-        const std::string base = UpperAscii(BaseNameOf(tablePath));
+        const std::string base = UpperName(BaseNameOf(tablePath));
         for (const auto& [upper, variants] : listing.ByUpperName)
             if (BaseNameOf(upper) == base)
                 names.insert(names.end(), variants.begin(), variants.end());

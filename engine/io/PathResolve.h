@@ -8,8 +8,9 @@ namespace engine {
 
 // The program names tables in upper case and the file systems here are
 // case-sensitive: a path that does not exist as written is looked up
-// component by component, each matched case-insensitively (ASCII) in its
-// folder. Returns the path as it exists, or nothing.
+// component by component, each matched in its folder by its upper case for all
+// of Unicode (UpperName), as the program upper-cases. Returns the path as it
+// exists, or nothing.
 std::optional<std::string> ResolvePath(const std::string& path);
 
 // The companion of a table with another extension (".PX", ".VAL", ".X02"...),

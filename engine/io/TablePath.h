@@ -26,4 +26,9 @@ std::optional<std::string> RealTablePath(const std::string& path);
 // else the real file (a link to a table elsewhere).
 std::string RulesTablePath(const std::string& asGiven);
 
+// The table file a path names, as it exists (case-insensitively): the path
+// itself when its file name has an extension; else the path with ".DB", then
+// with ".DBF", then as written. "" when none is a file.
+std::string FindTableFile(const std::string& path);
+
 } // namespace engine

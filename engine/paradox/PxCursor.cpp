@@ -21,25 +21,6 @@ namespace engine::paradox {
 
 namespace {
 
-// Language drivers of tables older than level 4, which store only the
-// sort-order byte.
-std::string DriverOfSortOrder(std::uint8_t sortOrder) {
-    switch (sortOrder) {
-    case 0x00:
-        return "ascii";
-    case 0xB7:
-        return "intl";
-    case 0x82:
-        return "nordan";
-    case 0xE6:
-        return "nordan40";
-    case 0xF0:
-        return "swedfin";
-    default:
-        return {};
-    }
-}
-
 UINT16 TableLevel(const TPxHeader& h) {
     int level = h.Level(); // 30, 35, 40, 50, 70
     return static_cast<UINT16>(level / 10);
@@ -48,7 +29,7 @@ UINT16 TableLevel(const TPxHeader& h) {
 UINT16 StoredCodePage(const TPxHeader& h) {
     if (h.HasExtension && h.CodePageWord != 0)
         return h.CodePageWord;
-    return static_cast<UINT16>(TCodePage::ForLanguageDriver(h.SortOrderName));
+    return static_cast<UINT16>(TCodePage::ForLanguageDriver(h.LanguageDriver));
 }
 
 IDXDesc MakeIdxDesc(const TPxIndexInfo& info) {
@@ -95,6 +76,7 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
             if (auto validity = LoadValFile(*c->FTable, RulesTablePath(tablePath)))
                 c->FillValidity(*validity);
             c->UseIndexes(paradox::LoadIndexes(*c->FTable));
+            c->NoteProblems();
             c->FReadOnlyNotice = TwinNotice(c->FPath);
             cursor = std::move(c);
         });
@@ -159,8 +141,7 @@ void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
     p.iCodePage = StoredCodePage(h);
     p.bProtected = FTable->Protected() ? TRUE16 : FALSE16;
     p.iTblLevel = TableLevel(h);
-    CopyName(p.szLangDriver,
-             h.SortOrderName.empty() ? DriverOfSortOrder(h.SortOrder) : h.SortOrderName);
+    CopyName(p.szLangDriver, h.LanguageDriver);
     p.bFieldMap = FALSE16;
     p.iBlockSize = static_cast<UINT16>(h.BlockSize / 1024);
     p.bStrictRefInt = (h.Flags55 & StrictRefIntFlag) ? TRUE16 : FALSE16;
@@ -176,6 +157,17 @@ void TPxCursor::UseIndexes(TPxIndexSet indexes) {
     FIndexes.clear();
     for (const auto& info : FIndexSet.Indexes())
         FIndexes.push_back(MakeIdxDesc(info));
+}
+
+void TPxCursor::NoteProblems() {
+    FNotices.clear();
+    // The count is settled here, once: every reader of the cursor gets it.
+    if (auto problem = FTable->CountProblem())
+        FNotices.push_back(*problem);
+    for (const TPxIndexInfo& index : FIndexSet.Indexes())
+        if (!index.Usable())
+            FNotices.push_back(index.Problem + "; the index " + index.Name +
+                               " is out of date and not used");
 }
 
 int TPxCursor::DefaultOrder() const {
@@ -225,6 +217,10 @@ void TPxCursor::SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) {
 }
 
 void TPxCursor::UseIndex(const TPxIndexInfo& index) {
+    if (!index.Usable())
+        throw TEngineError(DBIERR_CORRUPT,
+                           "the index " + index.Name +
+                               " is out of date and cannot be used: " + index.Problem);
     UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
 }
 
@@ -539,6 +535,7 @@ void TPxCursor::Reload() {
     TPxIndexSet indexes;
     std::vector<std::byte> stamp = PxReadCommitted(FPath, [&] {
         table = TPxTable::Open(FPath);
+        table->RecordCount(); // a chain that cannot be counted fails here, before the swap
         indexes = paradox::LoadIndexes(*table);
     });
     const std::string order =
@@ -553,9 +550,10 @@ void TPxCursor::Reload() {
     FHeaderStamp = std::move(stamp);
     ++FGeneration;
     UseIndexes(std::move(indexes));
+    NoteProblems();
     FillProps(FPathAsGiven, FOpenMode, FShareMode);
     const TPxIndexInfo* index = order.empty() ? nullptr : FIndexSet.Find(order);
-    if (index)
+    if (index && index->Usable())
         UseIndex(*index);
     else
         UseOrder(order.empty() ? -1 : DefaultOrder());

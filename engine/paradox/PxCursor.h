@@ -61,6 +61,7 @@ private:
     void FillFields();
     void FillValidity(const TPxValidity& validity);
     void UseIndexes(TPxIndexSet indexes);
+    void NoteProblems(); // what the table holds wrongly but readably
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
     const TPxIndexReader* SecondaryReader();

@@ -6,8 +6,6 @@
 #include "engine/sql/SqlLexer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace engine {
 
@@ -157,17 +155,6 @@ private:
     std::vector<std::string> FNames;
 };
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::string ExistingFile(const std::string& path) {
-    if (auto found = ResolvePath(path); found && IsRegularFile(*found))
-        return *found;
-    return {};
-}
-
 } // namespace
 
 TLocalSql TranslateLocalSql(std::string_view sql) {
@@ -193,15 +180,6 @@ bool IsBlankSql(std::string_view sql) {
 
 namespace {
 
-std::string FileOfName(const std::string& path) {
-    if (!ExtensionOf(FileNameOf(path)).empty())
-        return ExistingFile(path);
-    for (const char* ext : {".DB", ".DBF"})
-        if (std::string found = ExistingFile(path + ext); !found.empty())
-            return found;
-    return ExistingFile(path);
-}
-
 // A bare file name is a table of the folder: a link there may only lead to
 // another file of it.
 void RefuseLinkOutOf(const std::string& name, const std::string& found,
@@ -222,7 +200,7 @@ std::string ResolveSqlTableName(const std::string& name, const std::string& dire
         return {}; // aliases name no directory here
     std::string n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
-    const std::string found = FileOfName(AbsoluteTablePath(n, directory));
+    const std::string found = FindTableFile(AbsoluteTablePath(n, directory));
     if (!found.empty() && n.find('/') == std::string::npos)
         RefuseLinkOutOf(name, found, directory);
     return found;

@@ -55,6 +55,9 @@ public:
     // SQLite's message for a failed step, in words that name the limit
     // reached when one was.
     std::string FailureOf(int resultCode) const;
+    // What the engine read past in the tables the queries used (a header
+    // that miscounts its records), one line each, in the order met.
+    const std::vector<std::string>& Notices() const { return FNotices; }
 
 private:
     [[noreturn]] void Throw(const std::string& context) const;
@@ -65,6 +68,7 @@ private:
     std::set<std::string> FRegistered; // upper-case names
     TSqlLimits FLimits;
     std::chrono::steady_clock::time_point FDeadline;
+    std::vector<std::string> FNotices;
 };
 
 // A compiled query: its columns and its rows, one at a time.

@@ -55,8 +55,8 @@ protected:
 TEST_F(RecordWindowsTest, EveryTwinOpensItsWindowOnTheSelectedTable) {
     Insert({Customer});
     ASSERT_EQ(Form().MapState().Selection().size(), 1);
-    const QString Browse = QStringLiteral("Browse Table - ") + Customer.toUpper();
-    const QString Edit = QStringLiteral("Edit Table ") + Customer.toUpper() + u' ';
+    const QString Browse = QStringLiteral("Browse Table - ") + Customer;
+    const QString Edit = QStringLiteral("Edit Table ") + Customer + u' ';
     EXPECT_EQ(ShownBy([&] { Form().Browse2->trigger(); }), Browse);
     EXPECT_EQ(ShownBy([&] { Form().Browse1->trigger(); }), Browse);
     EXPECT_EQ(ShownBy([&] { Form().BrowseTableSpeedButton->click(); }), Browse);

@@ -1,53 +1,25 @@
+#include "JoinTables.h"
 #include "app/MapFormFixture.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
 #include "engine/dbase/DbfCreate.h"
+#include "engine/io/NameCase.h"
 #include "platform/Dialogs.h"
 #include "platform/ScrollBox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The referential-integrity set of real Paradox tables, copied so that
-// nothing the engine may write next to a table touches the fixtures.
-class InsertTablesTest : public MapFormTest {
-protected:
-    void SetUp() override {
-        const fs::path Joins = fs::path(MORKALINE_FIXTURES) / "paradox/leonhad-paradoxdriver/joins";
-        if (!fs::is_directory(Joins))
-            GTEST_SKIP() << "fixtures not found at " << Joins;
-        Tables = fs::path(Dir.path().toStdString()) / "joins";
-        fs::create_directories(Tables);
-        for (const auto& Entry : fs::directory_iterator(Joins))
-            fs::copy_file(Entry.path(), Tables / Entry.path().filename());
-        TMapForm& F = Form();
-        F.New1Click();
-    }
-
-    // As the dialog returns it: a full path.
-    QString Table(const char* File) const {
-        return QString::fromStdString((Tables / File).string());
-    }
-    void InsertFromDialog(const QStringList& Files) {
-        Script.QueueFiles(Files);
-        Form().Table2Click();
-    }
-    QList<TTablePaint*> Boxes() { return Form().MapState().Boxes(); }
-    QStringList Titles(const QList<TTablePaint*>& List) {
-        QStringList Result;
-        for (TTablePaint* Box : List)
-            Result << QFileInfo(Box->TableFile()).fileName().toUpper();
-        return Result;
-    }
-
-    fs::path Tables;
-};
+class InsertTablesTest : public JoinTablesTest {};
 
 // The next box starts 40 + 50 after the right edge, on the grid of 8.
 int NextLeft(const TTablePaint* Box) {
@@ -65,8 +37,8 @@ TEST_F(InsertTablesTest, AChildBringsInItsMastersAfterItAllSelectedAndLaidOutInA
     EXPECT_TRUE(F.MapState().Changed());
     EXPECT_TRUE(Script.Messages().empty());
 
-    // The chosen name is kept as the dialog gave it, in upper case.
-    EXPECT_EQ(Made[0]->TableFile(), Table("C.DB").toUpper());
+    // The chosen name is kept as the dialog gave it; the key is its upper case.
+    EXPECT_EQ(Made[0]->TableFile(), Table("C.DB"));
     EXPECT_EQ(Made[0]->TableKey(), Made[0]->TableFile().toUpper());
     EXPECT_EQ(Made[0]->GetLeft(), 56);
     EXPECT_EQ(Made[0]->GetTop(), 56);
@@ -101,8 +73,7 @@ TEST_F(InsertTablesTest, ATableThatFailsIsReportedAndLeavesNoGap) {
     ASSERT_EQ(Script.Messages().size(), 2u);
     for (const auto& [Shown, Name] :
          {std::pair{Script.Messages()[0], "bad.db"}, {Script.Messages()[1], "missing.db"}}) {
-        EXPECT_EQ(Shown.Text,
-                  QStringLiteral("Invalid or corrupt table.\r") + Table(Name).toUpper());
+        EXPECT_EQ(Shown.Text, QStringLiteral("Invalid or corrupt table.\r") + Table(Name));
         EXPECT_EQ(Shown.Type, platform::mtError);
         EXPECT_EQ(Shown.Buttons, platform::mbOK);
     }
@@ -140,6 +111,78 @@ TEST_F(InsertTablesTest, CancellingInsertsNothingButStillReplacesTheMap) {
     EXPECT_TRUE(Dialog.Options & platform::ofAllowMultiSelect);
     EXPECT_TRUE(Dialog.Options & platform::ofFileMustExist);
     EXPECT_TRUE(Dialog.Options & platform::ofPathMustExist);
+}
+
+// The box keeps the text the program has always shown, and its details say why,
+// with the path as chosen: a damaged table, a file of another kind, a missing one.
+TEST_F(InsertTablesTest, ErrorBoxesGiveTheEngineReasonAndThePathInTheirDetails) {
+    const auto Write = [&](const char* File, const QByteArray& Bytes) {
+        QFile Out(Table(File));
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(Bytes);
+    };
+    QFile Whole(Table("C.DB"));
+    ASSERT_TRUE(Whole.open(QIODevice::ReadOnly));
+    Write("Cut.db", Whole.read(100));
+    Write("text.dbf", QByteArray(200, 'x'));
+    const struct {
+        const char* File;
+        const char* Reason; // a pattern: sizes are the table's own
+    } Cases[] = {
+        {"Cut.db", R"(the header \(\d+ bytes\) is longer than the file \(100\))"},
+        {"text.dbf", R"(not a dBASE table \(version byte 120\))"},
+        {"gone.db", "no such file"},
+    };
+    QStringList Names;
+    for (const auto& Case : Cases)
+        Names << Table(Case.File);
+    InsertFromDialog(Names);
+    ASSERT_EQ(Script.Messages().size(), std::size(Cases));
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        const platform::TShownMessage& Shown = Script.Messages()[I];
+        const QString Name = Table(Cases[I].File);
+        EXPECT_EQ(Shown.Text, QStringLiteral("Invalid or corrupt table.\r") + Name);
+        const QStringList Lines = Shown.Details.split(u'\n');
+        ASSERT_EQ(Lines.size(), 2) << Shown.Details.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^%1$").arg(QString::fromUtf8(Cases[I].Reason)))
+                .match(Lines[0])
+                .hasMatch())
+            << Lines[0].toStdString();
+        EXPECT_EQ(Lines[1], Name);
+    }
+}
+
+// A table the user may not read says so, which tells it from a damaged one.
+TEST_F(InsertTablesTest, APermissionDeniedTableSaysSoInTheDetails) {
+    const QString Locked = Table("A.db");
+    ASSERT_EQ(::chmod(Locked.toLocal8Bit().constData(), 0), 0);
+    // root reads every file: the command then runs as nobody, who may enter the folders.
+    const bool Root = ::geteuid() == 0;
+    if (Root) {
+        for (const fs::path& Folder : {Tables.parent_path(), Tables})
+            fs::permissions(Folder, fs::perms::all, fs::perm_options::add);
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    struct TBackToRoot {
+        bool Root;
+        ~TBackToRoot() {
+            if (Root)
+                static_cast<void>(::seteuid(0));
+        }
+    } Back{Root};
+    InsertFromDialog({Locked});
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.LastMessage().Details, QStringLiteral("Permission denied\n") + Locked);
+}
+
+// A name typed in the dialog in another case is found as the engine finds it.
+TEST_F(InsertTablesTest, TheDialogResolvesTypedNamesAsTheEngineDoes) {
+    const auto& Resolve = Form().TableOpenDialog->ResolveName;
+    ASSERT_TRUE(Resolve);
+    EXPECT_EQ(Resolve(Table("c.db")), Table("C.DB"));
+    EXPECT_EQ(Resolve(Table("A.DB")), Table("A.db"));
+    EXPECT_EQ(Resolve(Table("nothing.db")), QString());
 }
 
 // Every table of the set, laid out left to right until X reaches 1000, then
@@ -190,4 +233,48 @@ TEST_F(InsertTablesTest, ATableWithMoreThan500FieldsKeepsEveryField) {
     ASSERT_EQ(Made[0]->FieldCount(), 600);
     EXPECT_EQ(Made[0]->FieldEntry(599).Name(), QStringLiteral("F600"));
     EXPECT_EQ(Made[0]->FieldEntry(599).Desc.iFldNum, 600);
+}
+
+// The program upper-cases names as Qt does and the engine must find them the
+// same way, for every letter there is.
+TEST(TableNameCase, TheEngineUpperCasesEveryCharacterAsTheProgramDoes) {
+    int Differences = 0;
+    for (char32_t C = 1; C <= 0x10FFFF; ++C) {
+        if (C >= 0xD800 && C <= 0xDFFF)
+            continue;
+        const QString Name = QString::fromUcs4(&C, 1);
+        const std::string Engine = engine::UpperName(Name.toStdString());
+        if (Engine != Name.toUpper().toStdString() && ++Differences <= 10)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(C) << ": engine " << Engine
+                          << ", program " << Name.toUpper().toStdString();
+    }
+    EXPECT_EQ(Differences, 0);
+}
+
+// Folders and files named in German, Russian and Greek, both drivers: the
+// boxes come, with the constraints' tables, and keep the names as chosen.
+TEST_F(InsertTablesTest, TablesInFoldersWithNonAsciiNamesInsertAndShow) {
+    const fs::path Folder = Tables.parent_path() / "Dätenbänk" / "Данные Ελληνικά";
+    fs::create_directories(Folder);
+    for (const auto& Entry : fs::directory_iterator(Tables))
+        fs::copy_file(Entry.path(), Folder / Entry.path().filename());
+    engine::dbase::TDbfTableShape Shape;
+    Shape.Level = 4;
+    Shape.Fields = {{"NR", 'N', 5}, {"NOTIZ", 'M'}};
+    Shape.Tags = {{"NR", "NR"}};
+    engine::dbase::CreateDbfTable((Folder / "Πελάτες_ß.dbf").string(), Shape);
+
+    const QString Chosen[] = {QString::fromStdString((Folder / "C.DB").string()),
+                              QString::fromStdString((Folder / "Πελάτες_ß.dbf").string())};
+    InsertFromDialog({Chosen[0], Chosen[1]});
+    EXPECT_TRUE(Script.Messages().empty())
+        << (Script.Messages().empty() ? "" : Script.LastMessage().Text.toStdString());
+    const QList<TTablePaint*> Made = Boxes();
+    ASSERT_EQ(Titles(Made), (QStringList{"C.DB", "ΠΕΛΆΤΕΣ_SS.DBF", "A.DB", "B.DB"}));
+    for (int I : {0, 1}) {
+        EXPECT_EQ(Made[I]->TableFile(), Chosen[I]);
+        EXPECT_EQ(Made[I]->TableKey(), Chosen[I].toUpper());
+    }
+    EXPECT_EQ(Made[1]->FieldCount(), 2);
+    EXPECT_TRUE(Made[1]->FieldEntry(0).Flags() & ffIndexed);
 }

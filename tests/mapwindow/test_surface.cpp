@@ -163,3 +163,35 @@ TEST_F(SurfaceTest, PageLinesFollowThePrinterPageTheRatioAndTheZoom) {
         }
     }
 }
+
+// Under a dark desktop the map keeps its own colours; the window's menus and
+// other controls follow the desktop.
+TEST_F(SurfaceTest, TheMapKeepsItsColoursUnderADarkDesktopPalette) {
+    const QPalette Before = QApplication::palette();
+    QPalette Dark = Before;
+    for (auto [Role, Colour] : {std::pair{QPalette::Base, QColor(45, 45, 45)},
+                                {QPalette::Window, QColor(53, 53, 53)},
+                                {QPalette::Text, QColor(230, 230, 230)},
+                                {QPalette::WindowText, QColor(230, 230, 230)},
+                                {QPalette::Dark, QColor(20, 20, 20)}})
+        Dark.setColor(Role, Colour);
+    QApplication::setPalette(Dark);
+    struct TRestore {
+        QPalette Palette;
+        ~TRestore() { QApplication::setPalette(Palette); }
+    } Restore{Before};
+
+    TMapForm& F = Shown();
+    Paint(F);
+    const QImage& Image = F.PaintScrollBox->BackingImage();
+    EXPECT_EQ(Image.pixelColor(10, 10), QColor(128, 128, 128)) << "no map: grey work space";
+
+    F.New1Click();
+    Paint(F);
+    EXPECT_EQ(Image.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_EQ(Image.pixelColor(20, 40), QColor(Qt::white));
+    EXPECT_TRUE(IsBlue(F, 31, 31)) << "the grid dots stay blue on white";
+
+    EXPECT_EQ(F.File1->palette().color(QPalette::Window), QColor(53, 53, 53));
+    EXPECT_EQ(F.palette().color(QPalette::Base), QColor(45, 45, 45));
+}

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QRawFont>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace platform;
 
@@ -197,6 +198,8 @@ TEST(Canvas, HigherPixelRatioKeepsLogicalPixels) {
         }
 }
 
+// Glyph pixels are the font's (antialiased); what is checked is where the text's
+// box lies, that it is filled or not, and that ink lies within it.
 TEST(Canvas, TextOutFillsItsBoxWithTheBrushUnlessClear) {
     TImageCanvas canvas(200, 40);
     canvas.Font.Color = clBlack;
@@ -206,16 +209,63 @@ TEST(Canvas, TextOutFillsItsBoxWithTheBrushUnlessClear) {
     ASSERT_GT(extent.cy, 0);
     canvas.TextOut(10, 5, QStringLiteral("Orders"));
     EXPECT_EQ(canvas.PenPos, (TPoint{10 + extent.cx, 5}));
-    const auto silver = PixelsOf(canvas, {0, 0, 200, 40}, clSilver);
-    const auto black = PixelsOf(canvas, {0, 0, 200, 40}, clBlack);
-    EXPECT_FALSE(black.empty());
-    EXPECT_EQ(silver.size() + black.size(), static_cast<size_t>(extent.cx * extent.cy));
-    EXPECT_EQ(canvas.GetPixel(9, 5), clWhite);
-    EXPECT_EQ(canvas.GetPixel(10 + extent.cx, 5), clWhite);
+    const TRect filled{10, 5, 10 + extent.cx, 5 + extent.cy};
+    EXPECT_TRUE(PixelsOf(canvas, filled, clWhite).empty()) << "the box is filled whole";
+    EXPECT_GT(PixelsOf(canvas, filled, clSilver).size(), filled.Width() * filled.Height() / 2u);
+    const auto inked = [&](const TRect& area) {
+        int dark = 0;
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right; ++x)
+                dark += ColorToQColor(canvas.GetPixel(x, y)).lightness() < 100;
+        return dark;
+    };
+    EXPECT_GT(inked(filled), 0);
+    EXPECT_EQ(PixelsOf(canvas, {0, 0, 200, 20}, clWhite).size() + filled.Width() * filled.Height(),
+              200u * 20u)
+        << "nothing outside the box";
 
     canvas.Brush.Style = bsClear;
     canvas.TextOut(10, 22, QStringLiteral("Orders"));
-    EXPECT_EQ(PixelsOf(canvas, {0, 20, 200, 40}, clSilver).size(), 0u);
+    const TRect clear{10, 22, 10 + extent.cx, 22 + extent.cy};
+    EXPECT_GT(PixelsOf(canvas, clear, clWhite).size(), clear.Width() * clear.Height() / 2u);
+    EXPECT_GT(inked(clear), 0);
+}
+
+// The map's text is laid out by the font's own advances, so a word takes the
+// same room at every scale (hinting moved letters to whole pixels one by one
+// at scale 1 only), and is drawn with grey, not coloured, edges.
+TEST(Canvas, TextKeepsItsShapeAtEveryScaleWithGreyEdges) {
+    // Leftmost and rightmost inked column, in logical pixels.
+    const auto InkSpan = [](const QString& text, qreal ratio) {
+        TImageCanvas canvas(200, 30, clWhite, ratio);
+        canvas.Font.Color = clBlack;
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut(10, 5, text);
+        const QImage& image = canvas.Image();
+        int left = image.width(), right = -1, grey = 0, coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qGray(p) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+                grey += qGray(p) > 0 && qGray(p) < 255;
+                coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+            }
+        return std::tuple{left / ratio, (right + 1) / ratio, grey, coloured};
+    };
+    for (const char* word : {"Company", "ReturnNo", "ITEMS", "UnitPrice"}) {
+        const QString text = QString::fromLatin1(word);
+        const auto [left1, right1, grey1, coloured1] = InkSpan(text, 1.0);
+        for (qreal ratio : {1.5, 2.0}) {
+            const auto [left, right, grey, coloured] = InkSpan(text, ratio);
+            EXPECT_NEAR(left1, left, 1.0) << word << " at " << ratio;
+            EXPECT_NEAR(right1, right, 1.0) << word << " at " << ratio;
+        }
+        EXPECT_GT(grey1, 0) << word << ": antialiased at scale 1";
+        EXPECT_EQ(coloured1, 0) << word << ": grey, not subpixel, antialiasing";
+    }
 }
 
 TEST(Canvas, TextWidthsAddUpAndFollowTheSize) {

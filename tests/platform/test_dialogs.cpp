@@ -3,6 +3,18 @@
 #include "platform/MessageDlg.h"
 #include "platform/Printer.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -157,4 +169,113 @@ TEST(PrintDialog, ConfirmingChoosesThePrinterAndCancelKeepsIt) {
     EXPECT_THROW(print.Execute(), EUiScriptError);
     EXPECT_EQ(Printer().PrinterName(), "Second");
     Printer().Refresh(); // back to the printers really installed
+}
+
+namespace {
+
+// Types into the real dialog once it is up and presses Enter, as a user does.
+void TypeIntoFileDialog(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        edit->setFocus();
+        edit->clear();
+        // A dialog that refused the name stays open under Qt's message box, which
+        // Enter opens at once: both are closed so the test ends.
+        QTimer::singleShot(200, [shown = QPointer<QFileDialog>(dialog)] {
+            if (!shown || !shown->isVisible())
+                return;
+            if (QWidget* box = QApplication::activeModalWidget(); box != shown)
+                box->close();
+            shown->reject();
+        });
+        // Several names are pasted: the completer rewrites quoted names as they are typed.
+        if (text.contains(u'"')) {
+            edit->setText(text);
+            // The list of completions for the last name is dismissed, as a user does.
+            if (QCompleter* completer = edit->completer())
+                completer->popup()->hide();
+        } else
+            QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The first Enter may only take the completer's match, as it does for a user.
+        if (dialog->isVisible() && QApplication::activeModalWidget() == dialog)
+            QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+TEST(OpenDialog, TypedNamesInAnotherCaseAreResolvedBeforeTheDialogChecksThem) {
+    ASSERT_EQ(TUiScript::Active(), nullptr);
+    QTemporaryDir dir;
+    for (const char* name : {"ORDERS.DB", "Items.db"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList asked;
+    TOpenDialog dialog;
+    dialog.InitialDir = dir.path();
+    dialog.Options = ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+    dialog.ResolveName = [&](const QString& path) {
+        asked << path;
+        const QString upper = QFileInfo(path).fileName().toUpper();
+        for (const QString& entry : QDir(dir.path()).entryList(QDir::Files))
+            if (entry.toUpper() == upper)
+                return dir.filePath(entry);
+        return QString();
+    };
+
+    // Only a name that does not exist as typed is looked up.
+    const struct {
+        const char* Typed;
+        QStringList Files;
+        qsizetype LookedUp;
+    } cases[] = {
+        {"orders.db", {dir.filePath("ORDERS.DB")}, 1},
+        {"ORDERS.DB", {dir.filePath("ORDERS.DB")}, 0},
+        {"\"orders.db\" \"Items.db\"", {dir.filePath("ORDERS.DB"), dir.filePath("Items.db")}, 1},
+        {"\"orders.db\" \"ITEMS.DB\"", {dir.filePath("ORDERS.DB"), dir.filePath("Items.db")}, 2},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        dialog.FileName.clear(); // no name chosen before, whose selection comes late
+        TypeIntoFileDialog(QString::fromUtf8(c.Typed));
+        ASSERT_TRUE(dialog.Execute()) << c.Typed;
+        EXPECT_EQ(dialog.Files, c.Files) << c.Typed;
+        EXPECT_EQ(asked.size(), c.LookedUp) << c.Typed;
+    }
+
+    dialog.FileName.clear();
+    TypeIntoFileDialog(QStringLiteral("missing.db"));
+    EXPECT_FALSE(dialog.Execute()) << "a name found nowhere is still refused";
+}
+
+// The real box offers the details under its text; a script reads them back.
+TEST(MessageDlg, DetailsAreTheBoxsDetailedText) {
+    {
+        TUiScript script;
+        MessageDlg("Invalid or corrupt table.\r/t/A.DB", mtError, mbOK, 0,
+                   "Permission denied\n/t/A.DB");
+        EXPECT_EQ(script.LastMessage().Details, "Permission denied\n/t/A.DB");
+        MessageDlg("Delete Table(s) ?", mtConfirmation, mbYesNo);
+        EXPECT_EQ(script.LastMessage().Details, "");
+    }
+    ASSERT_EQ(TUiScript::Active(), nullptr);
+    QString text, details;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(MessageDlg("Invalid or corrupt table.\r/t/A.DB", mtError, mbOK, 0,
+                         "the header (2048 bytes) is longer than the file (100)\r/t/A.DB"),
+              mrOk);
+    EXPECT_EQ(text, "Invalid or corrupt table.\n/t/A.DB");
+    EXPECT_EQ(details, "the header (2048 bytes) is longer than the file (100)\n/t/A.DB");
 }

@@ -49,7 +49,7 @@ TEST(HelpViewer, ShowsTopicsInItsWindowAndPopUpsApartAndQuitClosesThem) {
     ASSERT_NE(viewer.Popup(), nullptr);
     EXPECT_TRUE(viewer.Popup()->isVisible());
     EXPECT_TRUE(viewer.Popup()->windowFlags().testFlag(Qt::Popup));
-    EXPECT_EQ(viewer.Popup()->source().toString(), "qrc:/help/1001.html");
+    EXPECT_EQ(viewer.Popup()->Browser()->source().toString(), "qrc:/help/1001.html");
     EXPECT_EQ(viewer.Window()->source().toString(), "qrc:/help/302.html");
 
     viewer.Request({{}, HELP_FINDER, 0, {}});

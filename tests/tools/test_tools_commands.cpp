@@ -1,6 +1,7 @@
 // morkaline-db's commands over the fixture tables: JSON shape, CSV records,
 // exit codes and error lines.
 
+#include "engine/dbase/DbfCreate.h"
 #include "engine/io/PathResolve.h"
 #include "engine/test_px_support.h"
 #include "tools/morkaline-db/Commands.h"
@@ -210,6 +211,109 @@ TEST(TCommands, ExitCodesAndErrorLines) {
     TRun run = RunTool({"info", "--json", junk, good});
     ASSERT_EQ(Lines(run.Out).size(), 1u);
     EXPECT_TRUE(jsontest::Parse(Lines(run.Out)[0]));
+}
+
+// Each command says what it does and how it is called; the program its version.
+TEST(TCommands, HelpForEachCommandAndTheVersion) {
+    TRun run = RunTool({"--version"});
+    EXPECT_EQ(run.Code, ExitOk);
+    EXPECT_EQ(run.Out.rfind("morkaline-db 1.", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("(engine 1."), std::string::npos) << run.Out;
+    for (const char* command : {"info", "dump", "sql", "status", "copy"}) {
+        for (const char* ask : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(command) + " " + ask);
+            run = RunTool({command, ask});
+            EXPECT_EQ(run.Code, ExitOk);
+            EXPECT_EQ(run.Err, "");
+            const auto lines = Lines(run.Out);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[0].rfind(std::string("usage: morkaline-db ") + command + " ", 0), 0u);
+            EXPECT_EQ(lines[1].rfind(std::string(command) + ": ", 0), 0u);
+            EXPECT_GT(lines[1].size(), std::string(command).size() + 20) << "says what it does";
+        }
+    }
+    // Every command has its line in the general help.
+    run = RunTool({"--help"});
+    for (const char* command : {"info", "dump", "sql", "status", "copy"})
+        EXPECT_NE(run.Out.find(std::string("\n  ") + command + ": "), std::string::npos) << command;
+    // After "--" a "--help" is a table's name.
+    run = RunTool({"dump", "--", "--help"});
+    EXPECT_EQ(run.Code, ExitTableError);
+}
+
+// A script reading the CSV must not take a table that failed for an empty one.
+TEST(TDumpCommand, ATableThatFailsBeforeItsFirstRecordWritesNothing) {
+    PXTEST_NEED_FIXTURES();
+    pxtest::TTempDir dir;
+    const fs::path source = pxtest::FixtureRoot() / "dbase/luads-php-xbase";
+    fs::copy_file(source / "dBaseIII.dbf", dir.Path() / "people.dbf");
+    pxtest::WriteBytes(dir.Path() / "people.dbt", std::vector<std::byte>(8, std::byte{'m'}));
+    TRun run = RunTool({"dump", dir / "people.dbf"});
+    EXPECT_EQ(run.Code, ExitTableError);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("people.dbt"), std::string::npos) << run.Err;
+
+    // With its memo file whole the header comes before the records...
+    pxtest::WriteBytes(dir.Path() / "people.dbt", pxtest::ReadBytes(source / "dBaseIII.dbt"));
+    run = RunTool({"dump", dir / "people.dbf"});
+    ASSERT_EQ(run.Code, ExitOk) << run.Err;
+    EXPECT_EQ(run.Out.rfind("NAME,BIRTHDAY,IS_MAN,BIO,MONEY,IMAGE\n", 0), 0u);
+    // ...and an empty table is its header alone.
+    engine::dbase::TDbfTableShape shape;
+    shape.Fields = {{"NAME", 'C', 10}};
+    engine::dbase::CreateDbfTable(dir / "empty.dbf", shape);
+    run = RunTool({"dump", dir / "empty.dbf"});
+    EXPECT_EQ(run.Code, ExitOk) << run.Err;
+    EXPECT_EQ(run.Out, "NAME\n");
+}
+
+TEST(TCopyCommand, AMissingFolderIsNamed) {
+    PXTEST_NEED_FIXTURES();
+    pxtest::TTempDir dir;
+    const std::string table = pxtest::Fixture("leonhad-paradoxdriver/joins/A.db");
+    pxtest::WriteBytes(dir.Path() / "file", {});
+    const struct {
+        std::string Target;
+        std::string Said;
+    } cases[] = {
+        {dir / "none/A.DB", dir / "none" + ": no such folder"},
+        {dir / "file/A.DB", dir / "file" + ": not a folder"},
+    };
+    for (const auto& c : cases) {
+        TRun run = RunTool({"copy", table, c.Target});
+        EXPECT_EQ(run.Code, ExitTableError);
+        EXPECT_EQ(run.Err, "morkaline-db copy: " + c.Said + "\n");
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+        << "nothing left behind";
+}
+
+// A name without an extension is a Paradox table, else a dBASE one, in any
+// case, as SQL's table names and the table component take it.
+TEST(TCommands, InfoAndDumpAddTheDefaultExtension) {
+    PXTEST_NEED_FIXTURES();
+    const fs::path fixtures = pxtest::FixtureRoot();
+    struct TCase {
+        fs::path Name;
+        const char* Records;
+    } cases[] = {
+        {fixtures / "paradox/leonhad-paradoxdriver/db/CUSTOMER", "Records: 20\n"},
+        {fixtures / "paradox/leonhad-paradoxdriver/db/customer", "Records: 20\n"},
+        {fixtures / "dbase/infused-dbf/dbase_03", "Records: 14\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.string());
+        const TRun info = RunTool({"info", c.Name.string()});
+        EXPECT_EQ(info.Code, ExitOk) << info.Err;
+        EXPECT_NE(info.Out.find(c.Records), std::string::npos) << info.Out;
+        const TRun dump = RunTool({"dump", c.Name.string()});
+        EXPECT_EQ(dump.Code, ExitOk) << dump.Err;
+        EXPECT_GT(Lines(dump.Out).size(), 1u);
+    }
+    const TRun none = RunTool({"info", (fixtures / "paradox/NOSUCHTABLE").string()});
+    EXPECT_EQ(none.Code, ExitTableError);
+    EXPECT_NE(none.Err.find("NOSUCHTABLE"), std::string::npos) << none.Err;
 }
 
 #ifdef MORKALINE_DB_BINARY

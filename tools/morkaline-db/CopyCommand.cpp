@@ -10,6 +10,7 @@
 #include "tools/morkaline-db/Commands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 namespace morkalinedb {
@@ -33,7 +34,9 @@ bool RebuildIndexes(const std::string& source, const std::string& target, TPxCop
     const TPxIndexSet present = LoadIndexes(*TPxTable::Open(target));
     bool ok = true;
     for (const TPxIndexInfo& index : wanted.Indexes()) {
-        if (index.Primary())
+        // One that does not fit its table is copied as it is or left out, never
+        // rebuilt: its fields are unknown. The copy's notes say which.
+        if (index.Primary() || !index.Usable())
             continue;
         const auto& have = present.Indexes();
         if (std::any_of(have.begin(), have.end(),
@@ -83,10 +86,21 @@ int RunCopyCommand(const std::vector<std::string>& args, std::ostream& out, std:
             << " table like its source\n";
         return ExitUsage;
     }
+    // The writer makes its files under temporary names first; a missing folder
+    // would be reported by one of those.
+    const std::string folder = FolderOf(args[1]).empty() ? "." : FolderOf(args[1]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "morkaline-db copy: " << folder
+            << (std::filesystem::exists(folder, ec) ? ": not a folder\n" : ": no such folder\n");
+        return ExitTableError;
+    }
     try {
         if (kind == ".DBF") {
             const auto result = dbase::CopyDbfTable(args[0], args[1]);
             Report(result.Records, args[1], result.Written, out);
+            for (const auto& note : result.Notes)
+                err << "morkaline-db copy: " << note << "\n";
             return ExitOk;
         }
         auto result = CopyPxTable(args[0], args[1]);

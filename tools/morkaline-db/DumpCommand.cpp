@@ -38,10 +38,15 @@ int RunDumpCommand(const std::vector<std::string>& args, std::ostream& out, std:
         TCsvWriter csv(out);
         // Keyed tables read in key order, the others in block-chain order.
         cursor->SwitchToIndex("");
-        csv.WriteRecord(cursor->FieldNames());
+        // The header waits for the first record: a table that fails before it
+        // leaves nothing on standard output, which a script would take for an
+        // empty table.
+        const std::vector<std::string>& header = cursor->FieldNames();
         std::vector<TValue> values;
         std::vector<std::string> texts;
         UINT32 count = cursor->RecordCount();
+        if (count == 0)
+            csv.WriteRecord(header);
         for (UINT32 i = 0; i < count; ++i) {
             cursor->ReadRecord(i, values);
             texts.resize(values.size());
@@ -51,6 +56,8 @@ int RunDumpCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 else
                     texts[k] = FormatValue(values[k]);
             }
+            if (i == 0)
+                csv.WriteRecord(header);
             csv.WriteRecord(texts);
         }
     } catch (const TEngineError& e) {
