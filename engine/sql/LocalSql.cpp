@@ -6,6 +6,8 @@
 #include "engine/sql/SqlLexer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
