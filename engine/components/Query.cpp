@@ -89,11 +89,16 @@ TFieldDefs TQuery::InternalOpen() {
         DatabaseError("No SQL statement available");
     return EngineCall([&] {
         FRows.clear();
+        FRowsCut = false;
         std::vector<TValue> row;
         if (!FUniDirectional) {
             TSqlConnection connection(Folder());
             auto statement = connection.Prepare(text);
             while (statement->Step()) {
+                if (FMaxRows != 0 && FRows.size() == FMaxRows) {
+                    FRowsCut = true;
+                    break;
+                }
                 statement->ReadRow(row);
                 FRows.push_back(row);
             }

@@ -29,6 +29,12 @@ public:
     void ClearSQL() { SetSQL({}); }
     void AddSQL(const std::string& line);
     std::string SQLText() const; // the lines joined by line feeds
+    // At most this many rows are read when the query opens (0: all of them),
+    // for a caller that only needs to know that there are some.
+    void SetMaxRows(std::size_t rows) { FMaxRows = rows; }
+    std::size_t MaxRows() const { return FMaxRows; }
+    // Whether the last open stopped at MaxRows with more rows to come.
+    bool RowsCut() const { return FRowsCut; }
 
     // The folder bare table names resolve in; empty: the session's working
     // directory. Changed only while closed.
@@ -70,6 +76,8 @@ private:
     std::size_t FCount = 0;
     // The longest text of each expression column (0 for the others).
     std::vector<int> FTextLengths;
+    std::size_t FMaxRows = 0;
+    bool FRowsCut = false;
 };
 
 } // namespace engine

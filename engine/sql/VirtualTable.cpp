@@ -44,6 +44,9 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
     std::vector<UINT32> List; // the positions of a key search
     std::size_t Index = 0;    // into List, or the position of a scan
     UINT32 Count = 0;
+    // The table as the scan began: positions name its records only while
+    // the table cursor has not read the table anew (another process's commit).
+    std::uint64_t Generation = 0;
     // A column is decoded the first time SQLite asks for it on a row, so a
     // condition that fails on one column costs no decoding of the others.
     // DecodedAt[f] is 1 + the position whose field f Values holds (0: none);
@@ -204,6 +207,8 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     return Guarded(table, [&] {
         cursor->Index = 0;
         std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
+        table->Cursor->CatchUp();
+        cursor->Generation = table->Cursor->Generation();
         cursor->Count = table->Cursor->RecordCount();
         cursor->UseList = idxNum == kKeyEquals && argc == 1 && table->Search;
         cursor->List.clear();
@@ -239,10 +244,12 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
             cursor->DecodedAt[field] = stamp;
         }
         const TValue& v = cursor->Values.at(field);
-        if (v.Kind() == TValueKind::Blob)
-            SetSqlResult(context, table->Cursor->ReadBlob(v));
-        else
-            SetSqlResult(context, v);
+        const TValue blob = v.Kind() == TValueKind::Blob ? table->Cursor->ReadBlob(v) : TValue();
+        if (table->Cursor->Generation() != cursor->Generation)
+            throw TEngineError(DBIERR_SQL, table->Cursor->Path() +
+                                               ": another process changed the table while the "
+                                               "query read it; run the query again");
+        SetSqlResult(context, v.Kind() == TValueKind::Blob ? blob : v);
         return SQLITE_OK;
     });
 }
