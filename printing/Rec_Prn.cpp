@@ -84,8 +84,8 @@ TPrnRecodsForm::TPrnRecodsForm(QWidget* Parent) : QDialog(Parent) {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(PreviewBitBtn, &QPushButton::clicked, this, [this] { PreviewBitBtnClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
-    // Only a count and the current row are read while the query is checked.
-    MainQuery.SetUniDirectional(true);
+    // The check only needs to know that there is a row: it reads one, whatever the result's size.
+    MainQuery.SetMaxRows(1);
     FormCreate();
 }
 

@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 using platform::TDialogKind;
 
@@ -211,6 +212,10 @@ TEST_F(RecordsReport, TheQueryCheckClosesOnlyForRecordsOrAnEmptyMemo) {
         EXPECT_EQ(Dialog.result(), C.Result) << C.Memo;
         EXPECT_EQ(Dialog.HasSQL(), C.HasSQL) << C.Memo;
         EXPECT_FALSE(Dialog.MainQuery.Active()) << C.Memo;
+        // The check reads no further than the first row of a long result.
+        if (std::string_view(C.Memo) == "\nSelect OrderNo From ORDERS") {
+            EXPECT_TRUE(Dialog.MainQuery.RowsCut());
+        }
         EXPECT_EQ(Dialog.SQLMemo->toPlainText(), QString::fromUtf8(C.Memo));
         if (!C.Message) {
             EXPECT_TRUE(Script.Messages().empty()) << C.Memo;
