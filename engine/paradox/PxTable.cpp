@@ -50,9 +50,8 @@ void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
     PlaceBlob(out, block, slot, field);
 }
 
-void TPxTable::DecodeRecord(std::span<const std::byte> record, std::uint16_t block,
-                            std::uint32_t slot, std::vector<TValue>& values) const {
-    FDecoder.DecodeAll(record, values);
+void TPxTable::PlaceBlobs(std::uint16_t block, std::uint32_t slot,
+                          std::vector<TValue>& values) const {
     for (std::size_t i : FBlobFields)
         PlaceBlob(values[i], block, slot, i);
 }
