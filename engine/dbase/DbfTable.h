@@ -4,6 +4,7 @@
 #include "engine/dbase/DbfCodePage.h"
 #include "engine/dbase/DbfHeader.h"
 #include "engine/dbase/DbfMemo.h"
+#include "engine/driver/FieldMask.h"
 #include "engine/io/File.h"
 #include "engine/value/Value.h"
 
@@ -48,6 +49,11 @@ public:
     std::span<const std::byte> RecordBytes(std::uint32_t record) const;
     // One value per field of a record; memo handles get their length.
     void ReadRecord(std::uint32_t record, std::vector<TValue>& values) const;
+    // Only the fields in `mask`; the other values are left as they were.
+    void ReadFields(std::uint32_t record, const TFieldMask& mask,
+                    std::vector<TValue>& values) const;
+    // Field `field` (0-based) of a record alone.
+    void ReadField(std::uint32_t record, std::size_t field, TValue& out) const;
 
     bool HasMemoFile() const { return FMemo.has_value(); }
     const TDbtFile* MemoFile() const { return FMemo ? &*FMemo : nullptr; }
@@ -58,6 +64,7 @@ private:
     TDbfTable(TFile file, TDbfHeader header);
     void BuildLiveList() const;
     void FillBlobLength(TValue& value) const;
+    void Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const;
 
     TFile FFile;
     TDbfHeader FHeader;

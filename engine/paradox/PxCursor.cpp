@@ -325,6 +325,11 @@ void TPxCursor::ReadFields(UINT32 position, const TFieldMask& mask, std::vector<
     FTable->DecodeFields(at.Record, mask, at.Block, at.Slot, values);
 }
 
+void TPxCursor::ReadField(UINT32 position, std::size_t field, TValue& out) {
+    const TPlace at = Locate(position);
+    FTable->DecodeField(at.Record, field, at.Block, at.Slot, out);
+}
+
 TValue TPxCursor::ReadBlob(const TValue& value) {
     if (value.Kind() != TValueKind::Blob)
         return value;

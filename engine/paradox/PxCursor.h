@@ -37,6 +37,7 @@ public:
     UINT32 RecordCount() const override;
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
     void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
+    void ReadField(UINT32 position, std::size_t field, TValue& out) override;
     TValue ReadBlob(const TValue& value) override;
 
     // Each change is committed at once under the table's rules (field checks,
