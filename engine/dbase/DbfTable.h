@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/dbase/DbfCodePage.h"
+#include "engine/dbase/DbfFields.h"
 #include "engine/dbase/DbfHeader.h"
 #include "engine/dbase/DbfMemo.h"
 #include "engine/driver/FieldMask.h"
@@ -29,6 +30,8 @@ public:
     // DBIERR_NOTSUPPORTED. A missing memo file does not stop the open; its
     // memos then fail to read with the reason.
     static std::unique_ptr<TDbfTable> Open(const std::string& path);
+    TDbfTable(const TDbfTable&) = delete; // its decoder points into it
+    TDbfTable& operator=(const TDbfTable&) = delete;
 
     const std::string& Path() const { return FFile.Path(); }
     const TDbfHeader& Header() const { return FHeader; }
@@ -69,6 +72,8 @@ private:
     TFile FFile;
     TDbfHeader FHeader;
     TDbfText FText;
+    TDbfRecordDecoder FDecoder; // over FHeader.Fields and FText
+    std::vector<std::size_t> FMemoFields;
     std::optional<TDbtFile> FMemo;
     std::string FMemoProblem; // why the memos cannot be read
     DBIResult FMemoCode = DBIERR_CORRUPT;
