@@ -1,7 +1,8 @@
 // `morkaline-db info` over every Paradox table of the fixtures: the time per
 // table to read its whole structure (header, fields, indexes, validity
-// checks, referential integrity). pxlib opening the same .DB and reading its
-// header and field list is shown beside it for scale.
+// checks, referential integrity), with pxlib opening the same .DB and reading
+// its header and field list beside it; then the whole set, each table once,
+// against pxlib opening them all, in turns.
 #include "BenchRatios.h"
 #include "tools/morkaline-db/Commands.h"
 
@@ -40,13 +41,17 @@ std::vector<fs::path> ParadoxTables(const fs::path& root) {
     return tables;
 }
 
+int RunInfo(const std::string& path) {
+    std::ostringstream out, err;
+    const int code = morkalinedb::RunInfoCommand({path}, out, err);
+    benchmark::DoNotOptimize(out);
+    return code;
+}
+
 void Info(benchmark::State& state, const std::string& path) {
     int code = 0;
-    for (auto _ : state) {
-        std::ostringstream out, err;
-        code = morkalinedb::RunInfoCommand({path}, out, err);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        code = RunInfo(path);
     // Damaged fixtures are meant to fail; the time of the failure is the figure.
     state.SetLabel(code == morkalinedb::ExitOk ? "ok" : "error");
 }
@@ -54,15 +59,18 @@ void Info(benchmark::State& state, const std::string& path) {
 #ifdef MORKALINE_HAVE_PXLIB
 void Quiet(pxdoc_t*, int, const char*, void*) {}
 
-void PxlibHeader(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) {
-        pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-        if (PX_open_file(doc, path.c_str()) == 0) {
-            benchmark::DoNotOptimize(PX_get_fields(doc));
-            PX_close(doc);
-        }
-        PX_delete(doc);
+void OpenWithPxlib(const std::string& path) {
+    pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+    if (PX_open_file(doc, path.c_str()) == 0) {
+        benchmark::DoNotOptimize(PX_get_fields(doc));
+        PX_close(doc);
     }
+    PX_delete(doc);
+}
+
+void PxlibHeader(benchmark::State& state, const std::string& path) {
+    for (auto _ : state)
+        OpenWithPxlib(path);
 }
 #endif
 
@@ -108,5 +116,23 @@ int main(int argc, char** argv) {
     if (totalPx > 0)
         std::printf(", %.2fx pxlib's header read", total / totalPx);
     std::printf("\n");
+#ifdef MORKALINE_HAVE_PXLIB
+    // The whole set, as a script running info over a folder meets it: each
+    // table once, the engine's round and pxlib's in turns.
+    constexpr int Rounds = 31;
+    const auto medians = benchratios::AlternatingMedians({[&] {
+                                                              for (const auto& t : tables)
+                                                                  RunInfo(t.string());
+                                                          },
+                                                          [&] {
+                                                              for (const auto& t : tables)
+                                                                  OpenWithPxlib(t.string());
+                                                          }},
+                                                         Rounds);
+    std::printf("the %zu tables in turns, median of %d: info %.2f ms, pxlib opening them %.2f ms\n",
+                tables.size(), Rounds, medians[0] * 1e3, medians[1] * 1e3);
+    benchratios::PrintGoal("info / pxlib's open", medians[0] / medians[1],
+                           benchratios::TGoal::AtMost, 1.2);
+#endif
     return 0;
 }
