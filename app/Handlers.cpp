@@ -2,6 +2,8 @@
 #include "app/Map_Form.h"
 #include "app/StatusDisplay.h"
 #include "documents/MapDocuments.h"
+#include "documents/MapInsertion.h"
+#include "documents/MapLinks.h"
 #include "documents/RecentFiles.h"
 #include "documents/TableInsertion.h"
 #include "mapwindow/Arrangement.h"
@@ -90,12 +92,36 @@ void TMapForm::Table2Click() {
     FTableInsertion->InsertFromDialog();
 }
 
+void TMapForm::RefreshAllLinks1Click() {
+    FLinks->RefreshAllLinks();
+}
+
 void TMapForm::New1Click() {
     FDocuments->New();
 }
 
+void TMapForm::LoadMap1Click() {
+    FDocuments->LoadMap();
+}
+
+void TMapForm::RecentFileClick(int Index) {
+    FDocuments->OpenMap(FRecentFiles->LastFile(Index));
+}
+
 void TMapForm::SaveMap1Click() {
     FDocuments->SaveMap();
+}
+
+void TMapForm::SaveAsmap1Click() {
+    FDocuments->SaveAsMap();
+}
+
+void TMapForm::Close1Click() {
+    FDocuments->CloseMap();
+}
+
+void TMapForm::Map1Click() {
+    FMapInsertion->InsertFromDialog();
 }
 
 void TMapForm::FormCloseQuery(bool& CanClose) {

@@ -1,4 +1,5 @@
 #include "app/Map_Form.h"
+#include "documents/MapLinks.h"
 #include "mapwindow/MapState.h"
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
@@ -43,4 +44,20 @@ int TMapForm::VertScrollPosition() const {
 
 platform::TCanvas& TMapForm::SurfaceCanvas() {
     return *MainPaintBox->Canvas();
+}
+
+const TLinkPaint* TMapForm::SelectedLink() const {
+    return FState->SelectedLink();
+}
+
+int TMapForm::HitNode() const {
+    return FState->Hit().Node;
+}
+
+bool TMapForm::ErasingSelection() const {
+    return FState->ErasingSelection();
+}
+
+TLinkPaint* TMapForm::FindLinkAt(const platform::TPoint& P) {
+    return FLinks->FindLinkAt(P);
 }

@@ -5,6 +5,8 @@
 #include "app/WindowSettings.h"
 #include "diagram/MapMetrics.h"
 #include "documents/MapDocuments.h"
+#include "documents/MapInsertion.h"
+#include "documents/MapLinks.h"
 #include "documents/RecentFiles.h"
 #include "documents/TableInsertion.h"
 #include "engine/io/PathResolve.h"
@@ -18,6 +20,7 @@
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
 #include "platform/StatusBar.h"
+#include "printing/PrintCommands.h"
 #include "tablewindows/RecordWindowCommands.h"
 #include "tablewindows/TableWindowCommands.h"
 
@@ -41,6 +44,7 @@ TMapForm::TMapForm(const QString& SettingsFile, QWidget* Parent)
     FormCreate();
     ConnectCommands();
     FTableWindows = std::make_unique<TTableWindowCommands>(this);
+    FPrint = std::make_unique<TPrintCommands>(this, *ExportSaveDialog);
 }
 
 TMapForm::~TMapForm() {
@@ -96,7 +100,9 @@ void TMapForm::CreateRooms(const QString& SettingsFile) {
     FSurface = std::make_unique<TMapSurface>(*this);
     FArrangement = std::make_unique<TArrangement>(*this);
     FTableInsertion = std::make_unique<TTableInsertion>(*this);
+    FLinks = std::make_unique<TMapLinks>(*this);
     FDocuments = std::make_unique<TMapDocuments>(*this);
+    FMapInsertion = std::make_unique<TMapInsertion>(*this);
     FRecentFiles = std::make_unique<TRecentFiles>(*File1, *N10);
     FSettings = std::make_unique<TWindowSettings>(*this, SettingsFile);
     FHelp = std::make_unique<TMapHelp>(*FState, *this);
@@ -175,7 +181,16 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(About2, &TMapForm::About2Click);
     ConnectCommand(Contents1, &TMapForm::Contents1Click);
     ConnectCommand(New1, &TMapForm::New1Click);
+    ConnectCommand(LoadMap1, &TMapForm::LoadMap1Click);
+    ConnectCommand(SaveMap1, &TMapForm::SaveMap1Click);
+    ConnectCommand(SaveAsmap1, &TMapForm::SaveAsmap1Click);
+    ConnectCommand(Close1, &TMapForm::Close1Click);
+    ConnectCommand(Map1, &TMapForm::Map1Click);
+    for (int I = 0; I < TRecentFiles::Count; ++I)
+        connect(FRecentFiles->LastFileItem(I), &QAction::triggered, this,
+                [this, I] { RecentFileClick(I); });
     ConnectCommand(Table2, &TMapForm::Table2Click);
+    ConnectCommand(RefreshAllLinks1, &TMapForm::RefreshAllLinks1Click);
     ConnectCommand(Browse2, &TMapForm::Browse1Click);
     ConnectCommand(Edit2, &TMapForm::Edit2Click);
     ConnectCommand(Zoom111, &TMapForm::Zoom111Click);
@@ -187,6 +202,9 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(ShowGrid, &TMapForm::ShowGridClick);
     ConnectCommand(Properties2, &TMapForm::Properties1Click);
     ConnectCommand(Systemstatus1, &TMapForm::SysSpeedButtonClick);
+    ConnectCommand(Export1, &TMapForm::Export1Click);
+    ConnectCommand(PrintMap1, &TMapForm::PrintMap1Click);
+    ConnectCommand(Printproperties1, &TMapForm::PrintPropertiesSpeedButtonClick);
     MainPaintBox->OnPaint = [this](QObject* Sender) { MainPaintBoxPaint(Sender); };
 }
 
@@ -197,14 +215,14 @@ void TMapForm::resizeEvent(QResizeEvent* Event) {
         FSettings->WindowResized();
 }
 
-// A changed map is given up only when the close question allows it.
+// A changed map is given up only when the close question allows it. Refused until then: a
+// save that fails throws out of the question, and the window must stay with the map.
 void TMapForm::closeEvent(QCloseEvent* Event) {
+    Event->ignore();
     bool CanClose = true;
     FormCloseQuery(CanClose);
-    if (!CanClose) {
-        Event->ignore();
+    if (!CanClose)
         return;
-    }
     Event->accept();
     FormClose();
 }

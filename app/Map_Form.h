@@ -15,8 +15,11 @@ class QWidget;
 class TArrangement;
 class TMapDocuments;
 class TMapHelp;
+class TMapInsertion;
+class TMapLinks;
 class TMapState;
 class TMapSurface;
+class TPrintCommands;
 class TRecentFiles;
 class TRecordWindowCommands;
 class TStatusDisplay;
@@ -24,6 +27,7 @@ class TTableInsertion;
 class TTablePaint;
 class TTableWindowCommands;
 class TWindowSettings;
+struct TMapContent;
 
 namespace platform {
 class TCanvas;
@@ -145,13 +149,27 @@ public:
     void SnapToGridClick();
     void ShowGridClick();
     void Table2Click();
+    void RefreshAllLinks1Click();
 
     // The table windows.
     void Properties1Click();
     void SysSpeedButtonClick();
 
+    // Printing and exporting the map, and printing the table properties.
+    void Export1Click();
+    void PrintMap1Click();
+    void PrintPropertiesSpeedButtonClick();
+    // The map as the print and export commands take it.
+    TMapContent MapContent() const;
+
     void New1Click();
+    void LoadMap1Click();
+    // Index: the recent-file item clicked, 0 the most recent.
+    void RecentFileClick(int Index);
     void SaveMap1Click();
+    void SaveAsmap1Click();
+    void Close1Click();
+    void Map1Click();
     // CanClose: the map may be given up (it was saved, or the user let it go).
     void FormCloseQuery(bool& CanClose);
 
@@ -173,6 +191,10 @@ public:
     int HorzScrollPosition() const override;
     int VertScrollPosition() const override;
     platform::TCanvas& SurfaceCanvas() override;
+    const TLinkPaint* SelectedLink() const override;
+    int HitNode() const override;
+    bool ErasingSelection() const override;
+    TLinkPaint* FindLinkAt(const platform::TPoint& P) override;
 
     // The window's own canvas, on which the map's text is measured.
     platform::TCanvas& Canvas() const;
@@ -183,10 +205,13 @@ public:
     TMapSurface& Surface() const { return *FSurface; }
     TArrangement& Arrangement() const { return *FArrangement; }
     TTableInsertion& TableInsertion() const { return *FTableInsertion; }
+    TMapLinks& Links() const { return *FLinks; }
     TMapDocuments& Documents() const { return *FDocuments; }
+    TMapInsertion& MapInsertion() const { return *FMapInsertion; }
     TRecentFiles& RecentFiles() const { return *FRecentFiles; }
     TWindowSettings& WindowSettings() const { return *FSettings; }
     TStatusDisplay& StatusDisplay() const { return *FStatus; }
+    TPrintCommands& PrintCommands() const { return *FPrint; }
 
     // The closing steps after the close question has allowed it; writes the
     // settings file, whose failure is thrown.
@@ -214,12 +239,15 @@ private:
     std::unique_ptr<TMapSurface> FSurface;
     std::unique_ptr<TArrangement> FArrangement;
     std::unique_ptr<TTableInsertion> FTableInsertion;
+    std::unique_ptr<TMapLinks> FLinks;
     std::unique_ptr<TMapDocuments> FDocuments;
+    std::unique_ptr<TMapInsertion> FMapInsertion;
     std::unique_ptr<TRecentFiles> FRecentFiles;
     std::unique_ptr<TWindowSettings> FSettings;
     std::unique_ptr<TMapHelp> FHelp;
     std::unique_ptr<TTableWindowCommands> FTableWindows;
     std::unique_ptr<TRecordWindowCommands> FRecordWindows;
+    std::unique_ptr<TPrintCommands> FPrint;
 };
 
 // The program's main window, created first at start-up.

@@ -41,6 +41,12 @@ void TStatusDisplay::SetProgress(int Percent) {
     FBar.Repaint();
 }
 
+void TStatusDisplay::ClearPosition() {
+    const int First = FProgress != 0 ? 1 : 0;
+    for (int I = First; I < First + 2 && I < FBar.Panels().Count(); ++I)
+        FBar.Panels()[I].SetText(QString());
+}
+
 void TStatusDisplay::DrawPanel(platform::TStatusBar* StatusBar, platform::TStatusPanel& Panel,
                                const platform::TRect& Rect) const {
     if (Panel.Index() != 0 || FProgress <= 0)

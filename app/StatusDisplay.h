@@ -20,6 +20,8 @@ public:
                    const platform::TRect& Rect) const;
     // " Loading..." and one block per 100 / FProgressBlocks percent, in Rect.
     void DrawProgressPanel(platform::TCanvas& Canvas, const platform::TRect& Rect) const;
+    // Empties the X and Y panels, which stand after the progress panel while there is one.
+    void ClearPosition();
     // The long part of the application's hint goes to the last panel.
     void ShowApplicationHint();
 

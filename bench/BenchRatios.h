@@ -1,8 +1,10 @@
 #pragma once
 
 // Collects the real time of each benchmark run so that a program can print
-// how its figures compare once all have run; times pieces of work in turns;
-// prints each figure with its goal and whether this run met it.
+// how its figures compare once all have run (of a benchmark run several times,
+// repetitions, the fastest run is kept: other work on the machine only ever
+// adds time); times pieces of work in turns; prints each figure with its goal
+// and whether this run met it.
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -19,9 +21,13 @@ class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                FSeconds[run.benchmark_name()] =
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const double seconds =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const auto it = FSeconds.find(run.benchmark_name());
+                if (it == FSeconds.end() || seconds < it->second)
+                    FSeconds[run.benchmark_name()] = seconds;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     // Seconds per iteration of the named benchmark; 0 when it did not run.

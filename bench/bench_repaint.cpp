@@ -29,6 +29,11 @@ public:
     int HorzScrollPosition() const override { return 0; }
     int VertScrollPosition() const override { return 0; }
     platform::TCanvas& SurfaceCanvas() override { return Surface; }
+    // These boxes have no links.
+    const TLinkPaint* SelectedLink() const override { return nullptr; }
+    int HitNode() const override { return -1; }
+    bool ErasingSelection() const override { return false; }
+    TLinkPaint* FindLinkAt(const platform::TPoint&) override { return nullptr; }
 
     QList<const TTablePaint*> Selection;
     platform::TImageCanvas Surface{16, 16};

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/CanvasTypes.h"
+
 namespace platform {
 class TCanvas;
 }
 
+class TLinkPaint;
 class TTablePaint;
 
 // What a box or a link needs from the main window: its selection, the check marks of the
-// view options, the snap steps, the scroll positions and the map surface. The main window
-// implements it; tests implement it too.
+// view options, the snap steps, the scroll positions, the map surface, the selected link
+// and the link hit test. The main window implements it; tests implement it too.
 class TMapHost {
 public:
     virtual ~TMapHost() = default;
@@ -29,4 +32,14 @@ public:
 
     // The canvas of MainPaintBox, in surface coordinates.
     virtual platform::TCanvas& SurfaceCanvas() = 0;
+
+    // The link drawn with its node handles, and the node drawn in the current node's colour.
+    virtual const TLinkPaint* SelectedLink() const = 0;
+    virtual int HitNode() const = 0;
+    // While set, the selected link is redrawn without its marks.
+    virtual bool ErasingSelection() const = 0;
+
+    // The first link, in stacking order, with a segment near the surface point P; the
+    // segment and P are kept as where the link was hit. nullptr when none is near.
+    virtual TLinkPaint* FindLinkAt(const platform::TPoint& P) = 0;
 };

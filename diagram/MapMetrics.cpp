@@ -56,3 +56,19 @@ double FitMapFont(platform::TCanvas& Canvas, double OldZoom, double NewZoom) {
     }
     return ZoomFactor;
 }
+
+TFullSizeMetrics::TFullSizeMetrics()
+    : FZoomFactor(ZoomFactor), FMapFontSize(MapFontSize), FWidthUnit(WidthUnit),
+      FLineUnit(LineUnit), FTextMargin(TextMargin) {
+    ZoomFactor = 1.0;
+    MapFontSize = BaseFontSize;
+    WidthUnit = LineUnit = TextMargin = UnitForZoom(1.0);
+}
+
+TFullSizeMetrics::~TFullSizeMetrics() {
+    ZoomFactor = FZoomFactor;
+    MapFontSize = FMapFontSize;
+    WidthUnit = FWidthUnit;
+    LineUnit = FLineUnit;
+    TextMargin = FTextMargin;
+}

@@ -38,3 +38,20 @@ void ApplyBaseFont(platform::TCanvas& Canvas);
 // Chooses MapFontSize for NewZoom so that the map text grows no more than the zoom in
 // either direction, stores NewZoom in ZoomFactor and returns it. OldZoom is not used.
 double FitMapFont(platform::TCanvas& Canvas, double OldZoom, double NewZoom);
+
+// The metrics of zoom 1 : 1 for as long as it lives, whatever zoom the map window shows,
+// and the window's metrics again afterwards: pictures of the map are drawn at full size.
+class TFullSizeMetrics {
+public:
+    TFullSizeMetrics();
+    ~TFullSizeMetrics();
+    TFullSizeMetrics(const TFullSizeMetrics&) = delete;
+    TFullSizeMetrics& operator=(const TFullSizeMetrics&) = delete;
+
+private:
+    double FZoomFactor;
+    int FMapFontSize;
+    int FWidthUnit;
+    int FLineUnit;
+    int FTextMargin;
+};

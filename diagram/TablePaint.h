@@ -53,6 +53,8 @@ public:
     }
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     QString Title() const;
+    // The engine's properties of the table, as the box was built from them.
+    const engine::CURProps& CursorProps() const { return FCursorProps; }
 
     // Measures in the map font at MapFontSize, which each applies to Canvas first.
     int ContentWidth(platform::TCanvas& Canvas);
@@ -112,8 +114,36 @@ public:
     int LeftMargin() const { return FLeftMargin; }
     int RightMargin() const { return FRightMargin; }
     const std::vector<engine::RINTDesc>& RefIntegrities() const { return FRefIntegrities; }
+    // The links this box made (it holds the foreign key), and those of dependent boxes that
+    // end at it. A link to the box itself is in both.
     const QList<TLinkPaint*>& LinksAsDependent() const { return FLinksAsDependent; }
     const QList<TLinkPaint*>& LinksAsMaster() const { return FLinksAsMaster; }
+
+    // A new link between the two boxes, its ends at the given surface points, listed as this
+    // box's own.
+    TLinkPaint* AddLink(TTablePaint* Master, TTablePaint* Dependent,
+                        const platform::TPoint& MasterPoint, const platform::TPoint& DependentPoint,
+                        const QString& ConstraintName, const QString& DependentName,
+                        const QString& MasterName);
+    // A link already listed is not listed twice.
+    void AddMasterLink(TLinkPaint* Link);
+    // Takes Link out of both lists; the link itself stays.
+    void DetachLink(TLinkPaint* Link);
+    // A link for each dependent-side constraint whose master box is on the map and reports
+    // the same constraint.
+    void CreateLinks();
+    // Lists the links that the dependent boxes made for this box's master-side constraints.
+    void ConnectLinks();
+    // Where the link of a constraint meets the box, in box coordinates: the vertical middle of
+    // its bracket, at the outer end of the bracket's column (Index, from 0). Names match
+    // whatever their case. False, and P unchanged, when the box has no such constraint or
+    // the constraint names no field.
+    bool FindMasterEnd(const QString& ConstraintName, int& Index, platform::TPoint& P,
+                       const QString& OtherName) const;
+    bool FindDependentEnd(const QString& ConstraintName, int& Index, platform::TPoint& P,
+                          const QString& OtherName) const;
+    // Puts the ends of the box's links on its brackets; nodes stay where they are.
+    void UpdateLinkPoints();
 
 protected:
     void ParentScrolled(int DX, int DY) override;
@@ -128,6 +158,16 @@ private:
                       bool CrossPoints);
     void DrawDragOutline();
     void DrawFieldRow(platform::TCanvas& Canvas, int X, int Y, int Xr, int Index, int TypeWidth);
+    // The moved links of a box dragged alone: each erased where it was and drawn where it is.
+    void DrawLinkFeedback();
+    // The links of both lists, each once.
+    QList<TLinkPaint*> OwnLinks() const;
+    bool FindEnd(engine::RINTType Side, const QString& ConstraintName, int& Index,
+                 platform::TPoint& P, const QString& OtherName) const;
+    // The first box on the map, in stacking order, whose key is Key.
+    TTablePaint* BoxWithKey(const QString& Key) const;
+    // The surface point of the box's top-left corner.
+    platform::TPoint SurfaceOrigin() const;
 
     TMapHost& FHost;
     bool FPaintEnabled = true;

@@ -1,3 +1,4 @@
+#include "diagram/LinkPaint.h"
 #include "diagram/MapHost.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
@@ -75,6 +76,12 @@ void TTablePaint::Paint() {
         return;
     }
     PaintTo(C);
+    if (!FLinksShown)
+        return;
+    FHost.SurfaceCanvas().Pen.Mode = platform::pmCopy;
+    for (TLinkPaint* Link : OwnLinks())
+        if (Link->Visible())
+            Link->Paint();
 }
 
 void TTablePaint::PaintTo(TCanvas& C) {
@@ -228,6 +235,8 @@ void TTablePaint::DrawDragOutline() {
     if (FHost.SelectionCount() <= 1) {
         DrawRowLines(S, X0, Y0, TypeColumnWidth(S));
         DrawBrackets(S, X0, Y0, platform::clOlive, FHost.CrossPointsShown());
+        if (FLinksShown)
+            DrawLinkFeedback();
     }
     S.Pen.Mode = platform::pmCopy;
 }

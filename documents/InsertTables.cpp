@@ -1,6 +1,7 @@
 #include "app/Map_Form.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
+#include "documents/MapLinks.h"
 #include "documents/TableInsertion.h"
 #include "engine/components/DatabaseError.h"
 #include "mapwindow/MapState.h"
@@ -10,29 +11,22 @@
 #include "platform/MessageDlg.h"
 #include "platform/ScrollBox.h"
 
-namespace {
+TTableInsertion::TTableInsertion(TMapForm& Form) : FForm(Form) {}
 
-TTablePaint* BoxWithFile(const TMapState& Map, const QString& Name) {
+TTablePaint* TTableInsertion::BoxWithFile(const QString& Name) const {
     const QString Upper = Name.toUpper();
-    for (TTablePaint* Box : Map.Boxes())
+    for (TTablePaint* Box : FForm.MapState().Boxes())
         if (Box->TableFile().toUpper() == Upper)
             return Box;
     return nullptr;
 }
 
-// The engine's reason, and the table's path as the user chose it: what tells a
-// locked table from a damaged one. The engine's message begins with the path
-// it was given when the table's own file is at fault.
-QString FailureDetails(const engine::EDatabaseError& Error, const QString& Name) {
+QString TableFailureDetails(const engine::EDatabaseError& Error, const QString& Name) {
     QString Reason = QString::fromStdString(Error.what());
     if (Reason.startsWith(Name + QStringLiteral(": ")))
         Reason.remove(0, Name.size() + 2);
     return Reason + QLatin1Char('\n') + Name;
 }
-
-} // namespace
-
-TTableInsertion::TTableInsertion(TMapForm& Form) : FForm(Form) {}
 
 // Names grows while it runs: every table loaded adds the tables its
 // constraints name, so whatever is reachable from the first comes in too.
@@ -50,7 +44,7 @@ std::optional<QList<TTablePaint*>> TTableInsertion::InsertTables(QStringList& Na
     for (qsizetype I = 0; I < Names.size(); ++I) {
         platform::Screen().SetCursor(platform::crHourGlass);
         QStringList Refs;
-        if (TTablePaint* Present = BoxWithFile(State, Names[I])) {
+        if (TTablePaint* Present = BoxWithFile(Names[I])) {
             State.Select(Present);
         } else {
             try {
@@ -68,7 +62,7 @@ std::optional<QList<TTablePaint*>> TTableInsertion::InsertTables(QStringList& Na
             } catch (const engine::EDatabaseError& Error) {
                 platform::MessageDlg(QStringLiteral("Invalid or corrupt table.\r") + Names[I],
                                      platform::mtError, platform::mbOK, 0,
-                                     FailureDetails(Error, Names[I]));
+                                     TableFailureDetails(Error, Names[I]));
             }
         }
         FForm.SetProgress(
@@ -97,8 +91,10 @@ void TTableInsertion::InsertFromDialog() {
     // Also when nothing was chosen: every box is put back from its map position.
     FForm.Surface().RescaleMap(ZoomFactor, ZoomFactor);
     const std::optional<QList<TTablePaint*>> Boxes = InsertTables(Names);
-    // The links of the new boxes are built here once the map has links.
-    static_cast<void>(Boxes);
+    if (Boxes) {
+        FForm.Links().CreateLinksFor(*Boxes);
+        FForm.Links().RescaleLinks(&*Boxes, false, ZoomFactor, ZoomFactor);
+    }
     FForm.MapState().ResetPointer();
     FForm.EnableBoxPainting(true);
     FForm.PaintScrollBox->Repaint();

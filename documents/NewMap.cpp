@@ -7,21 +7,33 @@
 
 #include <QAction>
 
+static const QString CaptionPrefix = QStringLiteral("Morkaline - ");
+
 TMapDocuments::TMapDocuments(TMapForm& Form) : FForm(Form) {}
+
+bool TMapDocuments::Untitled() const {
+    return FForm.windowTitle() == CaptionPrefix + UntitledMap;
+}
+
+void TMapDocuments::SetCaption(const QString& FileName) {
+    FForm.setWindowTitle(CaptionPrefix + FileName);
+}
+
+void TMapDocuments::SetDefaultViewOptions() {
+    FForm.CrossPoints->setChecked(false);
+    FForm.ViewFieldTypes->setChecked(false);
+    FForm.ShowGrid->setChecked(true);
+    FForm.SnapToGrid->setChecked(true);
+}
 
 void TMapDocuments::StartUntitledMap() {
     FForm.MapState().ClearSelection();
     FForm.MapState().ResetPointer();
     FForm.SetMapChanged(false);
-
-    FForm.setWindowTitle(QStringLiteral("Morkaline - ") + UntitledMap);
+    SetCaption(UntitledMap);
     FForm.MapOpenDialog->FileName = UntitledMap;
     FForm.MapSaveDialog->FileName = UntitledMap;
-
-    FForm.CrossPoints->setChecked(false);
-    FForm.ViewFieldTypes->setChecked(false);
-    FForm.ShowGrid->setChecked(true);
-    FForm.SnapToGrid->setChecked(true);
+    SetDefaultViewOptions();
 }
 
 void TMapDocuments::New() {

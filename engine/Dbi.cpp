@@ -130,9 +130,12 @@ DBIResult DbiGetCursorProps(hDBICur cursor, CURProps& props) {
 }
 
 DBIResult DbiGetFieldDescs(hDBICur cursor, FLDDesc* descs) {
-    if (!cursor || !descs)
+    if (!cursor)
         return DBIERR_INVALIDHNDL;
     const auto& fields = cursor->FieldDescs();
+    // A table without fields needs no room: an empty buffer's data() may well be null.
+    if (!descs && !fields.empty())
+        return DBIERR_INVALIDHNDL;
     for (std::size_t i = 0; i < fields.size(); ++i)
         descs[i] = fields[i];
     return DBIERR_NONE;

@@ -50,6 +50,7 @@ void TMapState::Select(TTablePaint* Box) {
 void TMapState::ResetPointer() {
     FSelectedLink = nullptr;
     FHit.Node = -1;
+    FErasingSelection = false;
     FDragLeader = nullptr;
 }
 
@@ -57,6 +58,7 @@ void TMapState::ForgetElements() {
     FSelection.clear();
     FSelectedLink = nullptr;
     FHit = {};
+    FErasingSelection = false;
     FDragLeader = nullptr;
 }
 

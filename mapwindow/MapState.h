@@ -21,9 +21,10 @@ struct TLinkHit {
 };
 
 // What every feature of the map window reads: the map's elements in stacking order, the
-// selection, the links selected and hit, the drag leader, the changed and no-map flags and
-// the snap steps. The elements are the children of the scroll box but the surface under
-// them, so that the order the scroll box paints in is the only one.
+// selection, the links selected and hit, whether the selected link is being unmarked, the
+// drag leader, the changed and no-map flags and the snap steps. The elements are the children of
+// the scroll box but the surface under them, so that the order the scroll box paints in is the only
+// one.
 class TMapState {
 public:
     TMapState(platform::TScrollBox& Map, const platform::TControl& Surface);
@@ -47,10 +48,13 @@ public:
     void SetSelectedLink(TLinkPaint* Link) { FSelectedLink = Link; }
     const TLinkHit& Hit() const { return FHit; }
     void SetHit(const TLinkHit& Hit) { FHit = Hit; }
+    // While set, the selected link is redrawn without its marks.
+    bool ErasingSelection() const { return FErasingSelection; }
+    void SetErasingSelection(bool Value) { FErasingSelection = Value; }
     // The box pressed by the mouse that leads a group drag.
     TTablePaint* DragLeader() const { return FDragLeader; }
     void SetDragLeader(TTablePaint* Box) { FDragLeader = Box; }
-    // No link selected or hit and no drag leader, as a new map starts.
+    // No link selected or hit, none being unmarked and no drag leader, as a new map starts.
     void ResetPointer();
     // After the elements are freed nothing may refer to them.
     void ForgetElements();
@@ -74,6 +78,7 @@ private:
     QList<TTablePaint*> FSelection;
     TLinkPaint* FSelectedLink = nullptr;
     TLinkHit FHit;
+    bool FErasingSelection = false;
     TTablePaint* FDragLeader = nullptr;
     bool FChanged = false;
     bool FNoMap = false;

@@ -1,11 +1,12 @@
 #include "app/Map_Form.h"
 #include "diagram/MapMetrics.h"
+#include "documents/MapLinks.h"
 #include "mapwindow/MapState.h"
 #include "mapwindow/MapSurface.h"
-#include "mapwindow/PageMetrics.h"
 #include "platform/Canvas.h"
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
+#include "printing/PageMetrics.h"
 
 #include <QAction>
 
@@ -62,6 +63,7 @@ void TMapSurface::Paint(QObject* Sender) {
     DrawPageLines(Surface, Pages);
     if (FForm.ShowGrid->isChecked())
         DrawGrid(Surface);
-    // The links go over the page lines and the grid once the map has them.
+    // The links lie over the page lines and the grid.
+    FForm.Links().RefreshAllLinks();
     Surface.Pen.Mode = platform::pmCopy;
 }

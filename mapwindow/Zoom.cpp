@@ -1,12 +1,13 @@
 #include "app/Map_Form.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
+#include "documents/MapLinks.h"
 #include "mapwindow/MapState.h"
 #include "mapwindow/MapSurface.h"
-#include "mapwindow/PageMetrics.h"
 #include "platform/Cursors.h"
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
+#include "printing/PageMetrics.h"
 
 #include <QAction>
 
@@ -42,7 +43,9 @@ void TMapSurface::RescaleMap(double OldZoom, double NewZoom) {
         Box->SetLeft(Round(ZoomFactor * MapX));
         Box->SetTop(Round(ZoomFactor * MapY));
     }
-    // The links are scaled here too once the map has them.
+    // A real zoom change scales the links with the map; a re-placement at the same zoom
+    // puts their ends back on the boxes.
+    FForm.Links().RescaleLinks(nullptr, OldZoom == NewZoom, OldZoom, NewZoom);
 
     platform::TPaintBox& Pane = *FForm.MainPaintBox;
     Pane.SetBounds(Pane.Left(), Pane.Top(), Pages.SurfaceWidth(ZoomFactor),

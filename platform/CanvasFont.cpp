@@ -1,5 +1,6 @@
 #include "platform/CanvasFont.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
 #include <algorithm>
@@ -120,6 +121,29 @@ QString DrawnText(const TFont& Font, const QString& Text) {
     if (!IsSymbolFont(Font))
         return Text;
     return FaceTakesSymbolCodes(Font) ? SymbolCodes(Text) : SymbolToUnicode(Text);
+}
+
+} // namespace platform
+
+namespace platform {
+
+TSize MeasureText(const TFont& Font, int Ppi, const QString& Text) {
+    const QFontMetrics metrics(MakeQFont(Font, Ppi));
+    return {metrics.horizontalAdvance(DrawnText(Font, Text)), metrics.height()};
+}
+
+std::vector<int> TextOffsets(const TFont& Font, int Ppi, const QString& Text) {
+    const QFontMetrics metrics(MakeQFont(Font, Ppi));
+    const QString drawn = DrawnText(Font, Text);
+    std::vector<int> offsets(static_cast<size_t>(drawn.size()) + 1, 0);
+    for (qsizetype i = 1; i <= drawn.size(); ++i) {
+        // The advance of the text so far, so that the offsets add up to the text's width
+        // whatever the face's rounding.
+        const bool splitsPair = i < drawn.size() && drawn.at(i).isLowSurrogate();
+        offsets[static_cast<size_t>(i)] = splitsPair ? offsets[static_cast<size_t>(i - 1)]
+                                                     : metrics.horizontalAdvance(drawn.left(i));
+    }
+    return offsets;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 
 #include <QFont>
+#include <vector>
 
 namespace platform {
 
@@ -21,5 +22,11 @@ QString SymbolToUnicode(const QString& Text);
 // What a text in Font is drawn as: for a Symbol face, its codes or their Unicode
 // characters, whichever the face on this system has glyphs for.
 QString DrawnText(const TFont& Font, const QString& Text);
+// The extent of a text in Font on a device of Ppi pixels per inch.
+TSize MeasureText(const TFont& Font, int Ppi, const QString& Text);
+// Where each character of Text begins, from 0, and where the text ends (Text.size() + 1
+// values): the advances a recording of the text gives its readers. A character made of two
+// UTF-16 units begins at both.
+std::vector<int> TextOffsets(const TFont& Font, int Ppi, const QString& Text);
 
 } // namespace platform

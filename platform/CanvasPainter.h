@@ -14,6 +14,9 @@ public:
 
     QPainter& Painter() { return FPainter; }
     TRect ClipRect() override;
+    // Pictures of the map take the classic system colours, whatever the desktop's are.
+    TColorScheme ColorScheme() const override { return FColorScheme; }
+    void SetColorScheme(TColorScheme Scheme) { FColorScheme = Scheme; }
 
 protected:
     QPainter* BeginDraw() override;
@@ -21,6 +24,7 @@ protected:
 
 private:
     QPainter& FPainter;
+    TColorScheme FColorScheme = TColorScheme::Desktop;
 };
 
 } // namespace platform

@@ -132,6 +132,13 @@ void TQtCanvas::PreparePen(QPainter& painter) const {
     }
     QPen pen(QtColor(Pen.Color));
     pen.setWidth(std::max(1, Pen.Width));
+    // On a device that shrinks the drawing (a reduced picture) a line stays a whole device
+    // pixel wide in its own colour, rather than a faint part of one.
+    const QTransform t = painter.deviceTransform();
+    if (std::max(1, Pen.Width) * std::sqrt(std::abs(t.determinant())) < 1.0) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+    }
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (Pen.Style == psDot)
@@ -264,8 +271,7 @@ void TQtCanvas::TextOut(int X, int Y, const QString& Text) {
 }
 
 TSize TQtCanvas::MeasureText(const QString& Text) {
-    const QFontMetrics metrics(CurrentQFont());
-    return {metrics.horizontalAdvance(DrawnText(Font, Text)), metrics.height()};
+    return platform::MeasureText(Font, FPixelsPerInch, Text);
 }
 
 TColor TQtCanvas::ReadImagePixel(const QImage& Image, const TPoint& Origin, const QRegion& Clip,

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -88,6 +89,17 @@ protected:
 class TPrinterSetupDialog : public TPrintDialog {
 protected:
     TDialogKind Kind() const override { return TDialogKind::PrinterSetup; }
+};
+
+// Print preview: the pages of a document as the current printer (Printer()) will print them.
+// PaintRequest paints every page on the printer it is given. Execute shows the pages (or asks
+// the active TUiScript, and then still paints them, on a printer like the current one) and is
+// true when the user chose to print.
+class TPrintPreviewDialog {
+public:
+    QString Title;
+    std::function<void(QPrinter&)> PaintRequest;
+    bool Execute(QWidget* parent = nullptr);
 };
 
 } // namespace platform

@@ -57,6 +57,9 @@ public:
     // Measures text at the printer's resolution at any time; draws between
     // BeginDoc and EndDoc, (0, 0) being the top-left of the printable area.
     TCanvas& Canvas();
+    // The painter of the document being printed, for drawing with a transform of one's own;
+    // it is active between BeginDoc and EndDoc.
+    QPainter& Painter() { return *FPainter; }
     // Where the PDF printer writes a document; empty = "<title>.pdf" in the
     // user's documents folder. Real printers ignore it.
     const QString& OutputFileName() const { return FOutputFileName; }

@@ -81,8 +81,9 @@ QString TUiScript::AnswerDialog(TShownDialog& shown) {
     QString printer;
     if (!FDialogAnswers.empty()) {
         TDialogAnswer answer = FDialogAnswers.front();
-        const bool printDialog =
-            shown.Kind == TDialogKind::Print || shown.Kind == TDialogKind::PrinterSetup;
+        const bool printDialog = shown.Kind == TDialogKind::Print ||
+                                 shown.Kind == TDialogKind::PrinterSetup ||
+                                 shown.Kind == TDialogKind::PrintPreview;
         if (answer.Accept && answer.IsPrinter != printDialog) {
             FDialogs.push_back(shown);
             throw EUiScriptError(printDialog ? "a print dialog met a queued file answer"

@@ -42,7 +42,7 @@ enum : TModalResult {
 };
 
 // The common dialogs a script can stand in for.
-enum class TDialogKind { Open, Save, Print, PrinterSetup };
+enum class TDialogKind { Open, Save, Print, PrinterSetup, PrintPreview };
 
 // What a message box showed, as a test reads it back.
 struct TShownMessage {
@@ -103,8 +103,10 @@ public:
     void QueueMessageAnswer(TModalResult answer);
     void QueueFiles(const QStringList& names); // open/save dialog confirmed with these names
     void QueueFile(const QString& name) { QueueFiles(QStringList{name}); }
-    void QueuePrinter(const QString& printerName = {}); // print/setup dialog confirmed
-    void QueueCancel();                                 // next common dialog cancelled
+    // A print or printer setup dialog confirmed (with the printer chosen), or a print
+    // preview's Print chosen.
+    void QueuePrinter(const QString& printerName = {});
+    void QueueCancel(); // next common dialog cancelled
 
     // Read-back.
     const std::vector<TShownMessage>& Messages() const { return FMessages; }

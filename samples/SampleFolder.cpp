@@ -1,6 +1,7 @@
 #include "SampleFolder.h"
 
 #include "SampleDatabase.h"
+#include "SampleMap.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,6 +56,7 @@ std::size_t BuildSampleFolder(const std::string& folder, bool force) {
     fs::create_directory(work);
     try {
         WriteSampleDatabase(database, work.string());
+        mapfile::WriteMapFile((work / SampleMapName).string(), DescribeSampleMap(database));
         if (exists) {
             RemoveTableFiles(target, TableStems(database));
             for (const auto& entry : fs::directory_iterator(work))

@@ -10,7 +10,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Builds the sample database in `folder`. The tables are written in a
+// Builds the sample database in `folder`, with its map (SampleMap.h). The tables are written in a
 // fresh folder beside it and moved in when complete, so an interrupted run
 // leaves no half-built database behind. An existing folder is refused
 // (ESampleFolder) unless `force`; then only files of the sample tables' names

@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-svg-dev libgl-dev libqt6svg6
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35
   pxlib-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xdotool libdbd-xbase-perl fpc fp-units-db clang-format)
+  packages+=(xvfb xauth xdotool libdbd-xbase-perl fpc fp-units-db clang-format libwmf-bin emf2svg poppler-utils)
 fi
 
 missing=()

@@ -42,25 +42,6 @@ constexpr TIdPage IdPages[] = {
 
 constexpr int DosDefault = 437;
 
-bool ValidUtf8(std::span<const std::byte> bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        auto c = static_cast<std::uint8_t>(bytes[i]);
-        std::size_t n = c < 0x80         ? 0
-                        : (c >> 5) == 6  ? 1
-                        : (c >> 4) == 14 ? 2
-                        : (c >> 3) == 30 ? 3
-                                         : 9;
-        if (n == 9 || (n > 0 && (c < 0xC2 || i + n >= bytes.size())))
-            return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 const TCodePage* PageOrNull(int codePage) {
     if (codePage == 0 || TCodePage::IconvName(codePage).empty())
         return nullptr;

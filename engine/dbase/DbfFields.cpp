@@ -183,20 +183,10 @@ bool ParseFixedPoint(std::string_view s, double& out) {
 }
 
 void DecodeNumber(std::string_view s, TValue& out) {
-    double d = 0;
-    if (ParseFixedPoint(s, d)) {
-        out.SetFloat(d);
-        return;
-    }
-    s = DbfTrimmed(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    // Overflow marks ("*****") and other text read as no value.
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        out.SetNull();
+    if (const auto d = DbfNumberValue(s))
+        out.SetFloat(*d);
     else
-        out.SetFloat(d);
+        out.SetNull();
 }
 
 // Eight digit characters (the first in the lowest byte of a little-endian
@@ -279,6 +269,19 @@ void DecodeMemoPointer(std::string_view s, char type, TValue& out) {
 }
 
 } // namespace
+
+std::optional<double> DbfNumberValue(std::string_view s) {
+    double d = 0;
+    if (ParseFixedPoint(s, d))
+        return d;
+    s = DbfTrimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return d;
+}
 
 void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& field,
                     const TDbfText& text, TValue& out) {

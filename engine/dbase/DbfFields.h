@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ std::int32_t DbfDayNumber(int year, int month, int day);
 // NULs that pad them on either side.
 std::string_view DbfChars(std::span<const std::byte> bytes);
 std::string_view DbfTrimmed(std::string_view s);
+// The number an N or F field's text holds (blanks around it, a sign in
+// front); nothing for blank text, overflow marks ("*****") and other text.
+std::optional<double> DbfNumberValue(std::string_view text);
 
 // Decodes one field of a record (the record's bytes from the delete flag on).
 // Blank values are Null. Memo-type fields come back as a blob handle whose

@@ -135,9 +135,7 @@ TKey KeyOf(const TDbfFieldInfo& f, char keyType, std::span<const std::byte> reco
         text = std::string(DbfTrimmed(DbfChars(raw)));
     }
     PutBcd(text, k.Bytes);
-    double probe = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), probe);
-    k.Number = ec == std::errc() && end == text.data() + text.size() ? probe : 0.0L;
+    k.Number = DbfNumberValue(text).value_or(0.0);
     return k;
 }
 

@@ -161,6 +161,16 @@ void TDbfWriter::SetAutoInc(const TDbfFieldInfo& f, std::uint32_t next) {
     FHeaderChanged = true;
 }
 
+void TDbfWriter::RaiseAutoInc(const TDbfFieldInfo& f, const TValue& v) {
+    if (v.IsNull())
+        return;
+    const std::uint32_t next = std::max<std::uint32_t>(f.NextAutoInc, 1);
+    const std::int64_t given =
+        v.Kind() == TValueKind::Int ? v.AsInt() : static_cast<std::int64_t>(v.AsFloat());
+    if (given >= static_cast<std::int64_t>(next) && given < 0x7FFFFFFF)
+        SetAutoInc(f, static_cast<std::uint32_t>(given + 1));
+}
+
 void TDbfWriter::PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std::byte> record) {
     const auto out = record.subspan(f.Offset, f.Length);
     const std::string which = "Field '" + f.Name + "': ";
@@ -226,11 +236,7 @@ void TDbfWriter::Fill(std::vector<std::byte>& record, const std::vector<TValue>&
                 SetAutoInc(f, next + 1);
             } else { // a copied record keeps its number
                 EncodeDbfField(f, v, FHeader.CodePage, out);
-                const std::int64_t given = v.Kind() == TValueKind::Int
-                                               ? v.AsInt()
-                                               : static_cast<std::int64_t>(v.AsFloat());
-                if (given >= static_cast<std::int64_t>(next) && given < 0x7FFFFFFF)
-                    SetAutoInc(f, static_cast<std::uint32_t>(given + 1));
+                RaiseAutoInc(f, v);
             }
             continue;
         }
@@ -288,18 +294,48 @@ void TDbfWriter::CheckProperties(const std::vector<std::byte>& record,
 }
 
 std::uint32_t TDbfWriter::Insert(const std::vector<TValue>& values) {
-    if (FCount >= 0x7FFFFFFEu)
-        Refuse(DBIERR_WRITEFAILED, FPath + ": the table is full");
     std::vector<std::byte> record(FHeader.RecordLength);
     BlankDbfRecord(FHeader, record);
+    return Add(std::move(record), [&](std::vector<std::byte>& r) {
+        Fill(r, values, true);
+        CheckProperties(r, values);
+        PutMemos(r, values);
+    });
+}
+
+std::uint32_t TDbfWriter::InsertStored(std::span<const std::byte> stored,
+                                       const std::vector<TValue>& memos) {
+    if (stored.size() != FHeader.RecordLength || memos.size() != FHeader.Fields.size())
+        Refuse(DBIERR_INVALIDPARAM, FPath + ": a stored record of " +
+                                        std::to_string(stored.size()) + " bytes and " +
+                                        std::to_string(memos.size()) + " values");
+    std::vector<std::byte> record(stored.begin(), stored.end());
+    record[0] = LiveMark;
+    return Add(std::move(record), [&](std::vector<std::byte>& r) {
+        const TDbfText text(FHeader.CodePage);
+        for (const TDbfFieldInfo& f : FHeader.Fields) {
+            if (f.Type == '+') {
+                TValue v;
+                DecodeDbfField(r, f, text, v);
+                RaiseAutoInc(f, v);
+            } else if (IsMemoType(f.Type)) {
+                // The source's block numbers mean nothing in this memo file.
+                EncodeMemoPointer(0, std::span(r).subspan(f.Offset, f.Length));
+                PutMemo(f, memos[f.Number - 1], r);
+            }
+        }
+    });
+}
+
+template <typename F> std::uint32_t TDbfWriter::Add(std::vector<std::byte> record, F&& complete) {
+    if (FCount >= 0x7FFFFFFEu)
+        Refuse(DBIERR_WRITEFAILED, FPath + ": the table is full");
     // A refused record must not use up autoincrement numbers.
     const std::vector<std::byte> header = FHeaderBytes;
     const std::vector<TDbfFieldInfo> fields = FHeader.Fields;
     const bool headerChanged = FHeaderChanged;
     try {
-        Fill(record, values, true);
-        CheckProperties(record, values);
-        PutMemos(record, values);
+        complete(record);
     } catch (...) {
         FHeaderBytes = header;
         FHeader.Fields = fields;

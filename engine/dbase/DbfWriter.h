@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     // Throws TEngineError: DBIERR_INVALIDPARAM for a value that does not fit,
     // DBIERR_CONSTRAINT for one the table's properties refuse.
     std::uint32_t Insert(const std::vector<TValue>& values); // its record number
+    // A record as another table of this structure stores it, kept byte for
+    // byte (numbers, text and dates as written there, not as this writer
+    // would write them); live, its memos placed anew from `memos` (one value
+    // per field, read for memo fields only: Bytes or NULL), the next
+    // autoincrement number raised past its own. No property is checked.
+    std::uint32_t InsertStored(std::span<const std::byte> record, const std::vector<TValue>& memos);
     void Modify(std::uint32_t record, const std::vector<TValue>& values);
     // Marks a record deleted (dBASE keeps it until a pack) or live again.
     void Delete(std::uint32_t record);
@@ -84,6 +91,9 @@ private:
     void PutMemos(std::vector<std::byte>& record, const std::vector<TValue>& values);
     void PutMemo(const TDbfFieldInfo& f, const TValue& v, std::span<std::byte> record);
     void SetAutoInc(const TDbfFieldInfo& f, std::uint32_t next);
+    void RaiseAutoInc(const TDbfFieldInfo& f, const TValue& given);
+    // Adds `record` once `complete` has filled it; a failure leaves no trace.
+    template <typename F> std::uint32_t Add(std::vector<std::byte> record, F&& complete);
     void Store(std::uint32_t record, std::vector<std::byte> bytes);
     void Mark(std::uint32_t record, std::byte mark);
 

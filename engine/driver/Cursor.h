@@ -35,6 +35,9 @@ public:
     const std::vector<IDXDesc>& IndexDescs() const { return FIndexes; }
     const std::vector<VCHKDesc>& ValChecks() const { return FValChecks; }
     const std::vector<RINTDesc>& RefInts() const { return FRefInts; }
+    // What the driver found wrong with the table and read past, one line
+    // each naming the file: the user should hear of it, but nothing stops.
+    const std::vector<std::string>& Notices() const { return FNotices; }
 
     // The index to order or search by for one field (1..n), if any.
     virtual std::optional<IDXDesc> IndexForField(UINT16 fieldNumber, bool prodTagOnly) const = 0;
@@ -98,6 +101,7 @@ protected:
     std::vector<IDXDesc> FIndexes;
     std::vector<VCHKDesc> FValChecks;
     std::vector<RINTDesc> FRefInts;
+    std::vector<std::string> FNotices;
 };
 
 } // namespace engine

@@ -4,8 +4,11 @@
 #include "engine/io/PathResolve.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -19,7 +22,21 @@ void SyncFolderOf(const std::string& path) {
         ::fsync(fd.Get());
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::byte> bytes) {
+namespace {
+
+// A link stays a link: the file it points at is the one replaced.
+std::string Target(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+} // namespace
+
+void WriteWholeFile(const std::string& written, std::span<const std::byte> bytes) {
+    const std::string path = Target(written);
     // A name no other file has: one a dead process left under this process's
     // id must not stop the write.
     std::string temp;
@@ -32,6 +49,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::byte> bytes) {
             ThrowWriteFailure(temp, "creating");
     }
     try {
+        // The file replaced keeps who may read and write it.
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+            ::fchmod(fd.Get(), old.st_mode & 07777) != 0)
+            ThrowWriteFailure(temp, "keeping the mode");
         WriteFullyAt(fd.Get(), temp, 0, bytes);
         if (::fsync(fd.Get()) != 0)
             ThrowWriteFailure(temp, "syncing");

@@ -27,4 +27,24 @@ std::string CanonicalTablePath(const std::string& name, const std::string& direc
     return canonical.generic_string();
 }
 
+namespace {
+
+std::string ExistingFile(const std::string& path) {
+    std::error_code ec;
+    if (auto found = ResolvePath(path); found && std::filesystem::is_regular_file(*found, ec))
+        return *found;
+    return {};
+}
+
+} // namespace
+
+std::string FindTableFile(const std::string& path) {
+    if (!ExtensionOf(FileNameOf(path)).empty())
+        return ExistingFile(path);
+    for (const char* ext : {".DB", ".DBF"})
+        if (std::string found = ExistingFile(path + ext); !found.empty())
+            return found;
+    return ExistingFile(path);
+}
+
 } // namespace engine

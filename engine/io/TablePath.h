@@ -13,4 +13,9 @@ std::string CanonicalTablePath(const std::string& name, const std::string& direc
 // A relative name made absolute against `directory` (both with '/').
 std::string AbsoluteTablePath(const std::string& name, const std::string& directory);
 
+// The table file a path names, as it exists (case-insensitively): the path
+// itself when its file name has an extension; else the path with ".DB", then
+// with ".DBF", then as written. "" when none is a file.
+std::string FindTableFile(const std::string& path);
+
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/paradox/PxLayout.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine::paradox {
 
@@ -32,12 +33,16 @@ TPxBlock TPxBlockReader::Read(std::uint16_t number, std::vector<std::byte>& buff
     return Parse(number, buffer, got);
 }
 
-std::uint16_t TPxBlockReader::ReadRun(std::uint16_t first, std::uint16_t count,
-                                      std::vector<std::byte>& buffer, std::size_t& got) const {
-    if (first == 0 || first > FPhysicalBlocks)
-        throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(first) +
+void TPxBlockReader::CheckNumber(std::uint16_t number) const {
+    if (number == 0 || number > FPhysicalBlocks)
+        throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
                                                " is outside the file (" +
                                                std::to_string(FPhysicalBlocks) + " blocks)");
+}
+
+std::uint16_t TPxBlockReader::ReadRun(std::uint16_t first, std::uint16_t count,
+                                      std::vector<std::byte>& buffer, std::size_t& got) const {
+    CheckNumber(first);
     count = static_cast<std::uint16_t>(
         std::clamp<unsigned>(count, 1u, static_cast<unsigned>(FPhysicalBlocks - first) + 1u));
     buffer.resize(static_cast<std::size_t>(count) * FBlockSize);
@@ -58,11 +63,31 @@ TPxBlock TPxBlockReader::Parse(std::uint16_t number, std::span<const std::byte> 
     if (data.size() < FBlockSize)
         throw TEngineError(DBIERR_INVALIDPARAM,
                            FFile.Path() + ": block " + std::to_string(number) + " is not whole");
-    data = data.first(FBlockSize);
+    TPxBlock block = ParseHead(number, data, got);
+    block.Data = data.first(FBlockSize);
+    return block;
+}
+
+TPxBlock TPxBlockReader::ReadHead(std::uint16_t number) const {
+    CheckNumber(number);
+    // An encrypted block is scrambled 256 bytes at a time: its header needs
+    // the whole first chunk.
+    std::array<std::byte, 256> head{};
+    const std::size_t want = FKey != 0 ? head.size() : BlockHeader;
+    const std::uint64_t offset = FHeaderSize + static_cast<std::uint64_t>(number - 1) * FBlockSize;
+    FFile.ReadSome(offset, std::span(head).first(want));
+    if (FKey != 0)
+        TPxCrypt::DecryptBlock(head, FKey, number);
+    const std::uint64_t left = FFile.Size() > offset ? FFile.Size() - offset : 0;
+    return ParseHead(number, head,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(left, FBlockSize)));
+}
+
+TPxBlock TPxBlockReader::ParseHead(std::uint16_t number, std::span<const std::byte> data,
+                                   std::size_t got) const {
     if (got < BlockHeader)
         throw TEngineError(DBIERR_CORRUPT, FFile.Path() + ": block " + std::to_string(number) +
                                                " is cut off by the end of the file");
-    // Read directly: the block size (1 KiB at least) holds the header.
     auto u16 = [&](std::size_t at) {
         return static_cast<std::uint16_t>(static_cast<std::uint8_t>(data[at]) |
                                           static_cast<std::uint8_t>(data[at + 1]) << 8);
@@ -88,7 +113,6 @@ TPxBlock TPxBlockReader::Parse(std::uint16_t number, std::span<const std::byte> 
         const std::size_t inFile = got > BlockHeader ? (got - BlockHeader) / FRecordSize : 0;
         block.Count = std::min<std::uint32_t>(block.Count, static_cast<std::uint32_t>(inFile));
     }
-    block.Data = data;
     return block;
 }
 
@@ -121,6 +145,16 @@ bool TPxChainWalk::Next(std::vector<std::byte>& buffer, TPxBlock& block) {
         return false;
     RefuseCycle();
     block = FReader->Read(FNext, buffer); // refuses blocks outside the file
+    Visit(FNext);
+    FNext = block.Next;
+    return true;
+}
+
+bool TPxChainWalk::NextHead(TPxBlock& block) {
+    if (FNext == 0)
+        return false;
+    RefuseCycle();
+    block = FReader->ReadHead(FNext); // refuses blocks outside the file
     Visit(FNext);
     FNext = block.Next;
     return true;

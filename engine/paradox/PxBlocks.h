@@ -49,8 +49,17 @@ public:
     // Checks block `number` whose bytes (the block size, decrypted) are
     // `data`, of which `got` came from the file.
     TPxBlock Parse(std::uint16_t number, std::span<const std::byte> data, std::size_t got) const;
+    // Only the links and the record count of block `number`, checked as Read
+    // checks them; Data stays empty. Counting a chain this way reads a few
+    // bytes a block, not the records.
+    TPxBlock ReadHead(std::uint16_t number) const;
 
 private:
+    void CheckNumber(std::uint16_t number) const;
+    // The header part of Parse: `head` holds the block's first bytes.
+    TPxBlock ParseHead(std::uint16_t number, std::span<const std::byte> head,
+                       std::size_t got) const;
+
     const TFile& FFile;
     std::uint32_t FHeaderSize;
     std::uint32_t FBlockSize;
@@ -72,6 +81,8 @@ public:
     // (the usual layout): one read for many blocks. `block` stays valid until
     // the next call.
     bool Next(TPxBlock& block);
+    // The next block's links and count only (ReadHead), for counting.
+    bool NextHead(TPxBlock& block);
     // Continues the walk at block `from` as if nothing had been read; the
     // blocks read ahead are dropped, so a block is never older than the walk's
     // last move.

@@ -128,7 +128,7 @@ std::vector<std::byte> BuildTableHeader(const TPxTableShape& shape, const std::s
             Invalid("Field '" + f.Name + "': unknown type '" + std::string(1, f.Letter) + "'");
         if (f.Name.empty() || f.Name.size() > 25)
             Invalid("field " + std::to_string(i + 1) + ": a name of 1 to 25 characters");
-        if (!names.insert(Upper(f.Name)).second)
+        if (!names.insert(Upper(f.Name)).second && shape.UniqueNames)
             Invalid("Field '" + f.Name + "' appears twice");
         if (i < shape.KeyFields && IsBlobType(codes[i]))
             Invalid("Field '" + f.Name + "': a blob field cannot be part of the key");

@@ -29,6 +29,9 @@ struct TPxTableShape {
     std::string LanguageDriver = "ascii";
     std::uint8_t SortOrder = 0x00;
     int CodePage = 437;
+    // A table's field names differ; those of an index record (.X*) repeat a
+    // key field that is also an index field.
+    bool UniqueNames = true;
 };
 
 // Block size codes a level allows.

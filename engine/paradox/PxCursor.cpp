@@ -35,25 +35,6 @@ std::vector<std::byte> HeaderStampOf(const std::string& path) {
 
 namespace {
 
-// Language drivers of tables older than level 4, which store only the
-// sort-order byte.
-std::string DriverOfSortOrder(std::uint8_t sortOrder) {
-    switch (sortOrder) {
-    case 0x00:
-        return "ascii";
-    case 0xB7:
-        return "intl";
-    case 0x82:
-        return "nordan";
-    case 0xE6:
-        return "nordan40";
-    case 0xF0:
-        return "swedfin";
-    default:
-        return {};
-    }
-}
-
 UINT16 TableLevel(const TPxHeader& h) {
     int level = h.Level(); // 30, 35, 40, 50, 70
     return static_cast<UINT16>(level / 10);
@@ -62,7 +43,7 @@ UINT16 TableLevel(const TPxHeader& h) {
 UINT16 StoredCodePage(const TPxHeader& h) {
     if (h.HasExtension && h.CodePageWord != 0)
         return h.CodePageWord;
-    return static_cast<UINT16>(TCodePage::ForLanguageDriver(h.SortOrderName));
+    return static_cast<UINT16>(TCodePage::ForLanguageDriver(h.LanguageDriver));
 }
 
 IDXDesc MakeIdxDesc(const TPxIndexInfo& info) {
@@ -113,6 +94,7 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
         cursor->FillValidity(*validity);
 
     cursor->LoadIndexes();
+    cursor->NoteProblems();
     cursor->FPathAsGiven = tablePath;
     cursor->FOpenMode = openMode;
     cursor->FShareMode = shareMode;
@@ -173,8 +155,7 @@ void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
     p.iCodePage = StoredCodePage(h);
     p.bProtected = FTable->Protected() ? TRUE16 : FALSE16;
     p.iTblLevel = TableLevel(h);
-    CopyName(p.szLangDriver,
-             h.SortOrderName.empty() ? DriverOfSortOrder(h.SortOrder) : h.SortOrderName);
+    CopyName(p.szLangDriver, h.LanguageDriver);
     p.bFieldMap = FALSE16;
     p.iBlockSize = static_cast<UINT16>(h.BlockSize / 1024);
     p.bStrictRefInt = (h.Flags55 & StrictRefIntFlag) ? TRUE16 : FALSE16;
@@ -190,6 +171,17 @@ void TPxCursor::LoadIndexes() {
     FIndexes.clear();
     for (const auto& info : FIndexSet.Indexes())
         FIndexes.push_back(MakeIdxDesc(info));
+}
+
+void TPxCursor::NoteProblems() {
+    FNotices.clear();
+    // The count is settled here, once: every reader of the cursor gets it.
+    if (auto problem = FTable->CountProblem())
+        FNotices.push_back(*problem);
+    for (const TPxIndexInfo& index : FIndexSet.Indexes())
+        if (!index.Usable())
+            FNotices.push_back(index.Problem + "; the index " + index.Name +
+                               " is out of date and not used");
 }
 
 int TPxCursor::DefaultOrder() const {
@@ -239,6 +231,10 @@ void TPxCursor::SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) {
 }
 
 void TPxCursor::UseIndex(const TPxIndexInfo& index) {
+    if (!index.Usable())
+        throw TEngineError(DBIERR_CORRUPT,
+                           "the index " + index.Name +
+                               " is out of date and cannot be used: " + index.Problem);
     UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
 }
 
@@ -433,6 +429,7 @@ void TPxCursor::Reload() {
     // leaves the cursor as it was.
     std::vector<std::byte> stamp = ReadHeaderStamp();
     auto table = TPxTable::Open(FPath);
+    table->RecordCount(); // a chain that cannot be counted fails here, before the swap
     const std::string order =
         FOrder >= 0 ? FIndexSet.Indexes()[static_cast<std::size_t>(FOrder)].Name : "";
     FScan.reset();
@@ -444,9 +441,10 @@ void TPxCursor::Reload() {
     FTable = std::move(table);
     FHeaderStamp = std::move(stamp);
     LoadIndexes();
+    NoteProblems();
     FillProps(FPathAsGiven, FOpenMode, FShareMode);
     const TPxIndexInfo* index = order.empty() ? nullptr : FIndexSet.Find(order);
-    if (index)
+    if (index && index->Usable())
         UseIndex(*index);
     else
         UseOrder(order.empty() ? -1 : DefaultOrder());

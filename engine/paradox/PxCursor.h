@@ -58,6 +58,7 @@ private:
     void FillFields();
     void FillValidity(const TPxValidity& validity);
     void LoadIndexes();
+    void NoteProblems(); // what the table holds wrongly but readably
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
     const TPxIndexReader* SecondaryReader();

@@ -3,6 +3,8 @@
 #include "engine/EngineError.h"
 #include "engine/io/Bytes.h"
 #include "engine/io/File.h"
+#include "engine/paradox/PxSortOrder.h"
+#include "engine/state/EngineState.h"
 #include "engine/text/CodePage.h"
 
 #include <algorithm>
@@ -52,9 +54,12 @@ void CheckField(const TPxFieldInfo& f, const std::string& context) {
                              std::to_string(f.SizeByte));
 }
 
-// The code page the names and text of the file are in, most specific first.
-void ChooseCodePage(TPxHeader& h) {
+} // namespace
+
+void ChooseTextCodePage(TPxHeader& h, std::string_view fallbackDriver) {
     auto usable = [](int cp) { return cp != 0 && !TCodePage::IconvName(cp).empty(); };
+    h.CodePageAssumed = false;
+    h.LanguageDriver = h.SortOrderName;
     if (h.HasExtension && usable(h.CodePageWord)) {
         h.CodePage = h.CodePageWord;
         return;
@@ -63,15 +68,20 @@ void ChooseCodePage(TPxHeader& h) {
         h.CodePage = cp;
         return;
     }
-    if (h.Version <= 4) { // DOS-era Paradox 3: the machine's DOS code page, normally 437
-        h.CodePage = 437;
+    if (h.Version < FirstExtendedVersion) {
+        for (std::string_view driver : {DriverOfSortOrder(h.SortOrder), fallbackDriver}) {
+            if (int cp = TCodePage::ForLanguageDriver(driver); !driver.empty() && usable(cp)) {
+                h.CodePage = cp;
+                h.LanguageDriver = driver;
+                return;
+            }
+        }
+        h.CodePage = 437; // the DOS code page Paradox 3 ran under, as a rule
         return;
     }
     h.CodePage = h.Version <= 9 ? 437 : 1252;
     h.CodePageAssumed = true;
 }
-
-} // namespace
 
 char TypeLetter(std::uint8_t typeCode) {
     switch (typeCode) {
@@ -285,7 +295,7 @@ TPxHeader ParsePxHeader(std::span<const std::byte> bytes, std::uint64_t fileSize
         }
     }
 
-    ChooseCodePage(h);
+    ChooseTextCodePage(h, TEngineState::Instance().Config().LangDriver);
     const TCodePage& page = TCodePage::Get(h.CodePage);
     h.TableName = page.ToUtf8(rawTableName);
     for (std::size_t i = 0; i < rawNames.size(); ++i)

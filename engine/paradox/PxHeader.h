@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -76,9 +77,12 @@ struct TPxHeader {
 
     int CodePage = 0;             // the code page text is read in (never 0)
     bool CodePageAssumed = false; // neither stored nor known from the driver name
-    std::string TableName;        // UTF-8, the name the file had when built
-    std::string SortOrderName;    // language driver ("ascii", "ANSII850"); "" before level 4
-    std::string IndexName;        // .X* only
+    // The language driver the text is read with: the stored name, else the
+    // one the sort-order byte names, else the engine's setting; "" for none.
+    std::string LanguageDriver;
+    std::string TableName;     // UTF-8, the name the file had when built
+    std::string SortOrderName; // language driver ("ascii", "ANSII850"); "" before level 4
+    std::string IndexName;     // .X* only
     std::vector<TPxFieldInfo> Fields;
 
     std::vector<std::byte> Raw; // the header bytes, for writers that copy what they do not change
@@ -99,6 +103,12 @@ struct TPxHeader {
         return static_cast<std::uint32_t>((BlockSize - BlockHeader) / RecordSize);
     }
 };
+
+// Chooses CodePage and LanguageDriver from what the header stores, most
+// specific first: the code page word, the driver's name, then (level 3,
+// which stores neither) the driver of the sort-order byte, the driver named
+// by `fallbackDriver` (the engine's LANGDRIVER setting), cp437.
+void ChooseTextCodePage(TPxHeader& header, std::string_view fallbackDriver);
 
 // Reads and checks the header of a file of the table layout. Throws
 // TEngineError: DBIERR_UNKNOWNTBLTYPE for a file that is not of this layout,

@@ -30,6 +30,29 @@ bool IsType(const TPxFieldInfo& f, std::uint8_t type, std::uint8_t size) {
     return f.TypeCode == type && f.SizeByte == size;
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+// The table field an index field of the .X* stands for (see DescribeSecondary).
+std::optional<std::uint16_t> ResolveIndexField(const TPxHeader& table, const TPxFieldInfo& xField,
+                                               std::uint16_t number) {
+    const TPxFieldInfo* named = nullptr;
+    for (const TPxFieldInfo& f : table.Fields)
+        if (SameType(f, xField) && SameName(f.Name, xField.Name)) {
+            named = &f;
+            break;
+        }
+    if (number >= 1 && number <= table.NumFields) {
+        const TPxFieldInfo& f = table.Fields[number - 1u];
+        if (SameType(f, xField) && (!named || SameName(f.Name, xField.Name)))
+            return number;
+    }
+    if (named)
+        return named->Number;
+    return std::nullopt;
+}
+
 // An index file name's extension: "X02" gives a single-field index, "XG0" a
 // composite one; the rest is its number, in hexadecimal (.X0C indexes field 12).
 struct TIndexFileName {
@@ -133,22 +156,35 @@ TPxIndexInfo DescribeSecondary(const TPxHeader& table, const TPxHeader& x,
 
     if (!x.HasExtension && m != 1)
         Corrupt(context, "an index of several fields without field numbers");
+    std::vector<std::uint16_t> stored(m);
     for (std::size_t i = 0; i < m; ++i) {
-        std::uint16_t stored = x.HasExtension ? x.Fields[i].StoredNumber : x.IndexFieldNumber;
-        std::uint16_t number = static_cast<std::uint16_t>(stored & ~DescendingFieldBit);
-        if (number == 0 || number > table.NumFields)
-            Corrupt(context, "index field " + std::to_string(i + 1) + " names table field " +
-                                 std::to_string(number) + " of " + std::to_string(table.NumFields));
-        if (!SameType(x.Fields[i], table.Fields[number - 1]))
-            Corrupt(context, "index field " + std::to_string(i + 1) +
-                                 " differs in type from table field " + std::to_string(number));
-        info.Fields.push_back(number);
-        info.FieldDescending.push_back((stored & DescendingFieldBit) != 0);
+        stored[i] = x.HasExtension ? x.Fields[i].StoredNumber : x.IndexFieldNumber;
         info.KeyLength = static_cast<std::uint16_t>(info.KeyLength + x.Fields[i].Size);
     }
-    if (x.IndexFieldNumber != info.Fields[0])
+    if (x.IndexFieldNumber != (stored[0] & ~DescendingFieldBit))
         Corrupt(context, "the header names field " + std::to_string(x.IndexFieldNumber) +
-                             ", the field list field " + std::to_string(info.Fields[0]));
+                             ", the field list field " +
+                             std::to_string(stored[0] & ~DescendingFieldBit));
+    for (std::size_t i = 0; i < m && info.Problem.empty(); ++i) {
+        const std::uint16_t number = static_cast<std::uint16_t>(stored[i] & ~DescendingFieldBit);
+        const auto field = ResolveIndexField(table, x.Fields[i], number);
+        if (!field) {
+            info.Problem = context + ": index field " + std::to_string(i + 1) + " (" +
+                           x.Fields[i].Name + ", type " + std::string(1, x.Fields[i].Letter) +
+                           ") is no field of the table: the table was changed after the index " +
+                           "was made";
+            break;
+        }
+        info.Renumbered = info.Renumbered || *field != number;
+        info.Fields.push_back(*field);
+        info.FieldDescending.push_back((stored[i] & DescendingFieldBit) != 0);
+    }
+    if (!info.Problem.empty()) {
+        info.Fields.clear();
+        info.FieldDescending.clear();
+        info.Renumbered = false;
+        info.OutOfDate = true;
+    }
 
     info.CaseInsensitive = (x.Flags55 & IndexCaseInsensitive) != 0;
     info.Unique = (x.Flags55 & IndexUnique) != 0;
@@ -159,13 +195,45 @@ TPxIndexInfo DescribeSecondary(const TPxHeader& table, const TPxHeader& x,
     info.Descending = (x.Flags55 & IndexDescending) != 0 || anyDescending;
 
     if (info.Kind == TPxIndexKind::Single) {
-        info.Name = table.Fields[info.Fields[0] - 1].Name;
-        info.Id = info.Fields[0];
+        info.Name = info.Usable() ? table.Fields[info.Fields[0] - 1].Name : x.Fields[0].Name;
+        info.Id = info.Usable() ? info.Fields[0] : x.IndexFieldNumber;
     } else {
         info.Name = x.IndexName;
     }
     info.BlockSize = x.BlockSize;
     return info;
+}
+
+TPxSecondaryFile ReadSecondaryFile(const TPxHeader& table, const std::string& path) {
+    TPxSecondaryFile out;
+    const bool composite =
+        ParseIndexExtension(ExtensionOf(path)).value_or(TIndexFileName{}).Composite;
+    try {
+        TFile file(path);
+        out.Header = ReadPxHeader(file);
+        out.Info = DescribeSecondary(table, *out.Header, path);
+        if (composite != (out.Info.Kind == TPxIndexKind::Composite))
+            Corrupt(path, "the file type does not match the file name");
+    } catch (const TEngineError& e) {
+        // Listed, so that the user sees it, and refused wherever it would be used.
+        TPxIndexInfo info;
+        info.Kind = composite ? TPxIndexKind::Composite : TPxIndexKind::Single;
+        info.Problem = e.what();
+        info.OutOfDate = true;
+        info.Name = FileNameOf(path);
+        if (out.Header) {
+            const TPxFileType type = out.Header->FileType;
+            info.Maintained = type == TPxFileType::MaintainedX || type == TPxFileType::MaintainedXG;
+            if (composite && !out.Header->IndexName.empty())
+                info.Name = out.Header->IndexName;
+        } else {
+            // Unknown: taken as one every change must keep, so that none is let through.
+            info.Maintained = true;
+        }
+        out.Info = std::move(info);
+    }
+    out.Info.IndexFile = path;
+    return out;
 }
 
 TPxIndexSet LoadIndexes(const TPxTable& table) {
@@ -193,18 +261,14 @@ TPxIndexSet LoadIndexes(const TPxTable& table) {
     std::vector<std::pair<std::pair<bool, unsigned>, TPxIndexInfo>> secondaries;
     for (const auto& [key, path] : found) {
         TIndexFileName fileName = *ParseIndexExtension(ExtensionOf(path));
-        TFile file(path);
-        TPxHeader x = ReadPxHeader(file);
-        TPxIndexInfo info = DescribeSecondary(table.Header(), x, path);
-        if (fileName.Composite != (info.Kind == TPxIndexKind::Composite))
-            Corrupt(path, "the file type does not match the file name");
+        TPxSecondaryFile read = ReadSecondaryFile(table.Header(), path);
+        TPxIndexInfo& info = read.Info;
         if (info.Kind == TPxIndexKind::Composite)
             info.Id = static_cast<std::uint16_t>(CompositeIdBase + fileName.Number);
-        info.IndexFile = path;
         auto tree = FindCompanion(
             table.Path(), std::string(".Y") + (fileName.Composite ? "G" : "") + fileName.Suffix);
         info.TreeFile = tree.value_or("");
-        info.OutOfDate = !tree || x.NumRecords != table.RecordCount();
+        info.OutOfDate = !info.Usable() || !tree || read.Header->NumRecords != table.RecordCount();
         secondaries.push_back({{fileName.Composite, fileName.Number}, std::move(info)});
     }
     std::stable_sort(secondaries.begin(), secondaries.end(),

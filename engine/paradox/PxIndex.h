@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct TPxIndexInfo {
     // The files cannot be used as they are: the tree file is missing, or the
     // index holds another number of records than the table.
     bool OutOfDate = false;
+    // Why the index cannot be used at all, "" when it can: its fields are
+    // no fields of the table (a restructure left it behind), or its files
+    // are damaged. Such an index is listed, out of date and without fields,
+    // and never used for order or seeks.
+    std::string Problem;
+    // Some fields were found by name: the index file's field numbers are old.
+    bool Renumbered = false;
     std::uint16_t KeyLength = 0; // bytes of the key fields
     std::uint32_t BlockSize = 0; // bytes, of the index file
     std::string IndexFile;       // .PX, .Xnn or .XGn ("" for a primary key without .PX)
@@ -41,6 +49,7 @@ struct TPxIndexInfo {
     bool TupleLayout = false;
 
     bool Primary() const { return Kind == TPxIndexKind::Primary; }
+    bool Usable() const { return Problem.empty(); }
 };
 
 // The indexes of a table: the primary key first (when the table is keyed),
@@ -71,12 +80,26 @@ private:
 
 // Finds and reads the index files of an open table (.PX, .X*/.Y*, matched
 // case-insensitively in its folder). Throws TEngineError naming the file when
-// an index file is damaged or does not fit the table.
+// the .PX is damaged or does not fit the table; a secondary index that is
+// damaged or does not fit is listed as unusable instead (Problem).
 TPxIndexSet LoadIndexes(const TPxTable& table);
 
 // What one .X* header says, checked against the table's fields; the part of
-// LoadIndexes that works on a header alone.
+// LoadIndexes that works on a header alone. Each index field is the table
+// field of its number when the type (and the name, unless no other field of
+// that type bears it) agrees, else the field of the same name and type;
+// when some field is neither, the index has a Problem. Throws TEngineError
+// naming `context` for a header that is no index record.
 TPxIndexInfo DescribeSecondary(const TPxHeader& table, const TPxHeader& x,
                                const std::string& context);
+
+// A secondary index file of a table (.Xnn or .XGn), read and described
+// without throwing: a file that cannot be read or described gives an index
+// with its Problem, named after the file when its header says nothing.
+struct TPxSecondaryFile {
+    TPxIndexInfo Info;
+    std::optional<TPxHeader> Header; // when it could be read
+};
+TPxSecondaryFile ReadSecondaryFile(const TPxHeader& table, const std::string& path);
 
 } // namespace engine::paradox

@@ -50,6 +50,8 @@ struct TPxIndexReader::TBlockCache {
 
 TPxIndexReader::TPxIndexReader(const TPxTable& table, const TPxIndexInfo& index)
     : FTable(table), FIndex(index), FFieldsKey(SegmentsOf(table, index)) {
+    if (!FIndex.Usable())
+        throw TEngineError(DBIERR_CORRUPT, FIndex.Problem);
     std::vector<TPxKeySegment> primary;
     for (std::size_t i = 0; i < table.Header().NumKeyFields; ++i)
         primary.push_back({table.Fields()[i].Size, false, false});

@@ -31,6 +31,7 @@ struct TPxRecordRef {
 // table's records on the index key. The table must outlive the reader.
 class TPxIndexReader {
 public:
+    // Throws TEngineError(DBIERR_CORRUPT) for an index that cannot be used.
     TPxIndexReader(const TPxTable& table, const TPxIndexInfo& index);
     ~TPxIndexReader();
     TPxIndexReader(const TPxIndexReader&) = delete;

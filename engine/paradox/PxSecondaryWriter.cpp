@@ -117,8 +117,7 @@ TPxSecondaryWriter::TPxSecondaryWriter(std::string tablePath, const TPxHeader& t
         done.push_back(ext);
         auto e = std::make_unique<TEntry>();
         e->XPath = path;
-        TFile file(path);
-        e->Info = DescribeSecondary(table, ReadPxHeader(file), path);
+        e->Info = ReadSecondaryFile(table, path).Info;
         const std::string yExt = ".Y" + ExtensionOf(path).substr(2);
         e->YPath = FindCompanion(FTablePath, yExt)
                        .value_or(path.substr(0, path.size() - ExtensionOf(path).size()) +
@@ -145,8 +144,18 @@ void TPxSecondaryWriter::Update(const TPxHeader& table, const TPxRecordSource& r
                                 const TPxRecordChanges* changes) {
     try {
         for (auto& e : FIndexes) {
+            if (!e->Info.Usable()) {
+                if (e->Info.Maintained)
+                    throw TEngineError(DBIERR_CORRUPT,
+                                       "the index " + e->Info.Name +
+                                           " cannot be kept up to date (" + e->Info.Problem +
+                                           "); the change is refused: build the index again or "
+                                           "remove its files");
+                continue; // nothing uses it; its stamp may not even be readable
+            }
             if (e->Info.Maintained) {
-                if (!changes || !TPxSecondaryIncremental::Handles(e->Info) ||
+                // Fields found by name are written with their numbers now.
+                if (!changes || e->Info.Renumbered || !TPxSecondaryIncremental::Handles(e->Info) ||
                     !Step(*e, table, *changes))
                     Rebuild(*e, table, records);
             } else {
@@ -199,6 +208,7 @@ void TPxSecondaryWriter::Rebuild(TEntry& e, const TPxHeader& table,
     if (auto y = PendingHeader(*e.Y, nullptr))
         previous.YTableName = y->TableName;
     Write(e, BuildSecondaryImage(table, e.Info, records, previous));
+    e.Info.Renumbered = false;
 }
 
 void TPxSecondaryWriter::Write(TEntry& e, const TPxSecondaryImage& image) {

@@ -42,8 +42,9 @@ std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath);
 // change together with the data or not at all.
 class TPxSecondaryWriter {
 public:
-    // Reads the headers of the table's index files. Throws TEngineError when
-    // one is damaged or does not fit the table.
+    // Reads the headers of the table's index files. One that is damaged or
+    // does not fit the table is kept aside: Update refuses every change while
+    // it is maintained, since it cannot be kept (its fields are unknown).
     TPxSecondaryWriter(std::string tablePath, const TPxHeader& table);
     ~TPxSecondaryWriter();
     TPxSecondaryWriter(const TPxSecondaryWriter&) = delete;
@@ -57,7 +58,8 @@ public:
     // maintained indexes that sort by their bytes move only those entries;
     // the others, and any index found out of step, are built anew. Throws
     // TEngineError(DBIERR_CONSTRAINT, "Key violation.") when a unique index would hold a value
-    // twice; then nothing is pending.
+    // twice, TEngineError(DBIERR_CORRUPT) naming the index when a maintained
+    // one cannot be kept; then nothing is pending.
     void Update(const TPxHeader& table, const TPxRecordSource& records,
                 const TPxRecordChanges* changes = nullptr);
     // A new index over the records; its files are created at the commit.

@@ -83,6 +83,7 @@ std::vector<std::byte> XHeaderFor(const TPxHeader& table, const TPxIndexInfo& in
     shape.LanguageDriver = table.SortOrderName;
     shape.SortOrder = table.SortOrder;
     shape.CodePage = table.CodePage;
+    shape.UniqueNames = false;
     std::vector<std::byte> h = BuildTableHeader(shape, previous.XTableName);
 
     const bool composite = index.Kind == TPxIndexKind::Composite;
@@ -180,8 +181,6 @@ void CheckSecondaryIndex(const TPxHeader& table, const TPxIndexInfo& index) {
             Invalid(which + ": field " + f.Name + " is a blob field");
         if (!seen.insert(number).second)
             Invalid(which + ": field " + f.Name + " appears twice");
-        if (index.Maintained && number <= table.NumKeyFields)
-            Invalid(which + ": field " + f.Name + " is part of the primary key");
     }
     if (index.Kind == TPxIndexKind::Single &&
         (index.Fields.size() != 1 || index.CaseInsensitive || index.Unique || AnyDescending(index)))

@@ -61,7 +61,7 @@ struct TPxSecondaryImage {
 
 // Checks that `index` can be an index of `table` and says why not:
 // TEngineError(DBIERR_INVALIDPARAM) for fields outside the table, blob
-// fields, a field twice or a key field in a maintained index, a single-field
+// fields, a field twice, a single-field
 // kind with composite options, unique or descending below level 7;
 // DBIERR_NOTSUPPORTED for a maintained index on an unkeyed table, an
 // encrypted table, a table below level 4.
@@ -75,7 +75,8 @@ TPxSecondaryImage BuildSecondaryImage(const TPxHeader& table, const TPxIndexInfo
 
 // The .X* record of a table record into `out` (the .X* record size):
 // the index fields, then the key fields and the block (maintained), or the
-// record's number from 1, its block and offset.
+// record's number from 1, its block and offset. The key is copied whole, so
+// an index field that is also a key field is in the entry twice.
 void PutSecondaryEntry(const TPxHeader& table, const TPxIndexInfo& index,
                        std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
                        std::uint32_t number, std::span<std::byte> out);

@@ -131,16 +131,25 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
         TPxChainWalk walk(FBlocks, FHeader);
         TPxBlock block;
         std::uint64_t records = 0;
-        while (walk.Next(block)) {
+        while (walk.NextHead(block)) {
             if (block.Count == 0)
                 continue;
             index.push_back({block.Number, records});
             records += block.Count;
         }
+        // At most 65535 blocks of fewer than 32768 records each.
+        FChainRecords = static_cast<std::uint32_t>(records);
         FBlockIndex = std::move(index);
-        FIndexedRecords = records;
     }
     return *FBlockIndex;
+}
+
+std::optional<std::string> TPxTable::CountProblem() const {
+    if (RecordCount() == FHeader.NumRecords)
+        return std::nullopt;
+    return Path() + ": the header counts " + std::to_string(FHeader.NumRecords) +
+           " records, the blocks hold " + std::to_string(RecordCount()) +
+           "; the records of the blocks are read";
 }
 
 TPxTable::TCursor::TCursor(const TPxTable& table)
@@ -176,7 +185,7 @@ bool TPxTable::TCursor::NextBlock() {
 
 bool TPxTable::TCursor::Seek(std::uint64_t number) {
     const auto& index = FTable->BlockIndex();
-    if (number >= FTable->FIndexedRecords)
+    if (number >= FTable->RecordCount())
         return false;
     auto it =
         std::upper_bound(index.begin(), index.end(), number,

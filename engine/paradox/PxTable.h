@@ -49,7 +49,18 @@ public:
     std::string Folder() const;
     const TPxHeader& Header() const { return FHeader; }
     const std::vector<TPxFieldInfo>& Fields() const { return FHeader.Fields; }
-    std::uint32_t RecordCount() const { return FHeader.NumRecords; }
+    // The records the block chain holds. The header's count (NumRecords) is
+    // a copy that a crash or other software can leave wrong; the chain is
+    // what every reader walks, so it decides. Counted on first use from the
+    // block headers; throws TEngineError(DBIERR_CORRUPT) for a chain that
+    // leaves the file or loops.
+    std::uint32_t RecordCount() const {
+        BlockIndex();
+        return FChainRecords;
+    }
+    // Says what is wrong when the header counts other records than the chain
+    // holds; nothing when they agree.
+    std::optional<std::string> CountProblem() const;
     const TCodePage& CodePage() const { return *FCodePage; }
     bool Protected() const { return FHeader.Encrypted(); }
     bool ReadOnly() const { return FReadOnly; }
@@ -147,7 +158,7 @@ private:
     std::vector<std::size_t> FBlobFields;
     mutable std::unique_ptr<TPxBlobFile> FBlobFile;
     mutable std::optional<std::vector<TBlockStart>> FBlockIndex;
-    mutable std::uint64_t FIndexedRecords = 0;
+    mutable std::uint32_t FChainRecords = 0;
 };
 
 } // namespace engine::paradox

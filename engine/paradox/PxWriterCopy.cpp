@@ -78,6 +78,8 @@ TPxCopyResult CopyPxTable(const std::string& source, const std::string& target) 
     CreatePxTableLike(target, h, pxTemplate ? &*pxTemplate : nullptr);
     TPxCopyResult result;
     result.Written.push_back(target);
+    if (auto problem = table->CountProblem()) // the copy's header counts what it holds
+        result.Notes.push_back(*problem);
 
     std::unique_ptr<TPxBlobFile> blobFile;
     std::vector<std::size_t> blobFields;

@@ -5,8 +5,6 @@
 #include "engine/sql/SqlLexer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace engine {
 
@@ -156,17 +154,6 @@ private:
     std::vector<std::string> FNames;
 };
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::string ExistingFile(const std::string& path) {
-    if (auto found = ResolvePath(path); found && IsRegularFile(*found))
-        return *found;
-    return {};
-}
-
 } // namespace
 
 TLocalSql TranslateLocalSql(std::string_view sql) {
@@ -195,13 +182,7 @@ std::string ResolveSqlTableName(const std::string& name, const std::string& dire
         return {}; // aliases name no directory here
     std::string n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
-    std::string path = AbsoluteTablePath(n, directory);
-    if (!ExtensionOf(FileNameOf(path)).empty())
-        return ExistingFile(path);
-    for (const char* ext : {".DB", ".DBF"})
-        if (std::string found = ExistingFile(path + ext); !found.empty())
-            return found;
-    return ExistingFile(path);
+    return FindTableFile(AbsoluteTablePath(n, directory));
 }
 
 } // namespace engine

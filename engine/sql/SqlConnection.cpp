@@ -94,7 +94,7 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const std::string& sql) {
         std::string path = ResolveSqlTableName(name, FWorkDir);
         if (path.empty())
             Throw(message + " (no table file of that name in " + FWorkDir + ")");
-        if (RegisterTableModule(FDb, name, path) != SQLITE_OK)
+        if (RegisterTableModule(FDb, name, path, FNotices) != SQLITE_OK)
             Throw("");
         FRegistered.insert(UpperAscii(name));
     }

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<TSqlStatement> Prepare(const std::string& sql);
 
     const std::string& WorkingDirectory() const { return FWorkDir; }
+    // What the engine read past in the tables the queries used (a header
+    // that miscounts its records), one line each, in the order met.
+    const std::vector<std::string>& Notices() const { return FNotices; }
 
 private:
     [[noreturn]] void Throw(const std::string& context) const;
@@ -42,6 +45,7 @@ private:
     sqlite3* FDb = nullptr;
     std::string FWorkDir;
     std::set<std::string> FRegistered; // upper-case names
+    std::vector<std::string> FNotices;
 };
 
 // A compiled query: its columns and its rows, one at a time.

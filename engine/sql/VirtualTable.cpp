@@ -79,10 +79,21 @@ template <typename F> int Guarded(sqlite3_vtab* vtab, F&& f) {
     }
 }
 
+// What a registered table module knows of its table.
+struct TModuleTable {
+    std::string Path;
+    std::vector<std::string>* Notices;
+};
+
 int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
-    const auto* path = static_cast<const std::string*>(aux);
+    auto* module = static_cast<TModuleTable*>(aux);
+    const std::string* path = &module->Path;
     try {
         auto cursor = OpenTableCursor(*path, "", dbiREADONLY, dbiOPENSHARED);
+        for (const std::string& notice : cursor->Notices())
+            if (std::find(module->Notices->begin(), module->Notices->end(), notice) ==
+                module->Notices->end())
+                module->Notices->push_back(notice);
         std::string ddl = "CREATE TABLE x(";
         bool first = true;
         std::set<std::string> taken; // SQLite's column names ignore case
@@ -274,10 +285,11 @@ bool DeclaringTable() {
     return gDeclaring > 0;
 }
 
-int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path) {
-    auto* aux = new std::string(path);
+int RegisterTableModule(sqlite3* db, const std::string& name, const std::string& path,
+                        std::vector<std::string>& notices) {
+    auto* aux = new TModuleTable{path, &notices};
     return sqlite3_create_module_v2(db, name.c_str(), &kModule, aux,
-                                    [](void* p) { delete static_cast<std::string*>(p); });
+                                    [](void* p) { delete static_cast<TModuleTable*>(p); });
 }
 
 } // namespace engine

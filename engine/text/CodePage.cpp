@@ -29,18 +29,15 @@ struct TDriverPage {
 // case-insensitively. Level 4+ tables also store the code page itself,
 // which wins; this list serves the others.
 constexpr TDriverPage DriverPages[] = {
-    {"ascii", 437},           {"intl", 437},      {"intl850", 850},
-    {"nordan", 865},          {"nordan40", 865},  {"swedfin", 437},
-    {"spanish", 437},         {"iceland", 861},   {"cyrr", 866},
-    {"czech", 852},           {"hun852dc", 852},  {"polish", 852},
-    {"slovene", 852},         {"turk", 857},      {"greek", 737},
-    {"hebrew", 862},          {"china", 936},     {"taiwan", 950},
-    {"korea", 949},           {"japan", 932},     {"thai", 874},
-    {"ANSIINTL", 1252},       {"ANSII850", 1252}, {"ANSINOR4", 1252},
-    {"ANSISPAN", 1252},       {"ANSISWFN", 1252}, {"ANTURK", 1254},
-    {"ANCYRR", 1251},         {"ANGREEK1", 1253}, {"ANHUNDC", 1250},
-    {"ANPOLISH", 1250},       {"ANCZECH", 1250},  {"ANSISLOV", 1250},
-    {"BLROM800", RomanEight},
+    {"ascii", 437},     {"intl", 437},      {"intl850", 850},         {"nordan", 865},
+    {"nordan40", 865},  {"swedfin", 437},   {"spanish", 437},         {"iceland", 861},
+    {"cyrr", 866},      {"czech", 852},     {"hun852dc", 852},        {"polish", 852},
+    {"slovene", 852},   {"turk", 857},      {"greek", 737},           {"grcp437", 737},
+    {"hebrew", 862},    {"china", 936},     {"taiwan", 950},          {"korea", 949},
+    {"japan", 932},     {"thai", 874},      {"ANSIINTL", 1252},       {"ANSII850", 1252},
+    {"ANSINOR4", 1252}, {"ANSISPAN", 1252}, {"ANSISWFN", 1252},       {"ANTURK", 1254},
+    {"ANCYRR", 1251},   {"ANGREEK1", 1253}, {"ANHUNDC", 1250},        {"ANPOLISH", 1250},
+    {"ANCZECH", 1250},  {"ANSISLOV", 1250}, {"BLROM800", RomanEight},
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -247,6 +244,35 @@ std::string TCodePage::ToUtf8(std::string_view bytes) const {
 
 std::string TCodePage::FromUtf8(std::string_view utf8) const {
     return Convert(utf8, "UTF-8", FName.c_str(), "?");
+}
+
+// RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool ValidUtf8(std::span<const std::byte> bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<std::uint8_t>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 1
+                              : c >= 0xE0 && c <= 0xEF ? 2
+                              : c >= 0xF0 && c <= 0xF4 ? 3
+                                                       : 0;
+        if (n == 0 || i + n >= bytes.size())
+            return false;
+        // The second byte's range is narrower after E0, ED, F0 and F4.
+        const auto c1 = static_cast<std::uint8_t>(bytes[i + 1]);
+        const std::uint8_t low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (c1 < low || c1 > high)
+            return false;
+        for (std::size_t k = 2; k <= n; ++k)
+            if ((static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n + 1;
+    }
+    return true;
 }
 
 } // namespace engine

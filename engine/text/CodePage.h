@@ -53,4 +53,7 @@ private:
     std::array<std::array<char, 4>, 256> FTable{};
 };
 
+// The bytes are well-formed UTF-8.
+bool ValidUtf8(std::span<const std::byte> bytes);
+
 } // namespace engine

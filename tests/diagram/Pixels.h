@@ -52,6 +52,18 @@ inline bool DiffersOnlyIn(const QImage& A, const QImage& B, std::initializer_lis
     return !Differences(A, B).isNull();
 }
 
+// Every pixel of the segment from A to B in Colour, B itself left out as a line leaves it. The
+// segment runs across, down or at 45 degrees.
+inline bool Drawn(const QImage& Image, platform::TPoint A, platform::TPoint B,
+                  platform::TColor Colour = platform::clBlack) {
+    const int DX = (B.x > A.x) - (B.x < A.x);
+    const int DY = (B.y > A.y) - (B.y < A.y);
+    for (platform::TPoint P = A; P != B; P = P + platform::TPoint{DX, DY})
+        if (PixelAt(Image, P.x, P.y) != Colour)
+            return false;
+    return true;
+}
+
 // Pixels of the Windows-style rectangle (right and bottom edges left out).
 inline QRect Area(int X1, int Y1, int X2, int Y2) {
     return QRect(X1, Y1, X2 - X1, Y2 - Y1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagram/LinkIndex.h"
+#include "diagram/LinkPaint.h"
 #include "diagram/MapHost.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
@@ -11,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The main window's state as the boxes see it, set directly by the tests.
 class TTestMapHost : public TMapHost {
@@ -27,8 +30,15 @@ public:
     int HorzScrollPosition() const override { return HorzPos; }
     int VertScrollPosition() const override { return VertPos; }
     platform::TCanvas& SurfaceCanvas() override { return Surface; }
+    const TLinkPaint* SelectedLink() const override { return Selected; }
+    int HitNode() const override { return Node; }
+    bool ErasingSelection() const override { return Erasing; }
+    TLinkPaint* FindLinkAt(const platform::TPoint& P) override {
+        return Index.FindLinkAt(P, HitSegment);
+    }
 
     std::unique_ptr<platform::TScrollBox> ScrollBox;
+    TLinkIndex Index{*ScrollBox};
     platform::TFixedCanvas Surface{800, 600};
     QList<const TTablePaint*> Selection;
     bool FieldTypes = true;
@@ -38,6 +48,10 @@ public:
     int SnapY = 8;
     int HorzPos = 0;
     int VertPos = 0;
+    const TLinkPaint* Selected = nullptr;
+    int Node = -1;
+    bool Erasing = false;
+    int HitSegment = -1;
 };
 
 // The metrics of zoom 1, as the program starts.
@@ -82,4 +96,15 @@ inline TTablePaint* FixedMetricBox(TTestMapHost& Host, const std::string& Title)
     auto* Box = new TTablePaint(Host, TableProps(Title), Host.ScrollBox.get());
     Box->Canvas()->UseFixedTextMetrics(6, 13);
     return Box;
+}
+
+// A link of the test map through Points: its start, its nodes, its end.
+inline TLinkPaint* LinkThrough(TTestMapHost& Host, std::initializer_list<platform::TPoint> Points) {
+    auto* Link = new TLinkPaint(Host, Host.ScrollBox.get());
+    const std::vector<platform::TPoint> P(Points);
+    Link->SetStart(P.front());
+    Link->SetEnd(P.back());
+    for (std::size_t I = 1; I + 1 < P.size(); ++I)
+        Link->InsertNode(-1, P[I].x, P[I].y);
+    return Link;
 }

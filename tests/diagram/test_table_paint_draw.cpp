@@ -17,16 +17,6 @@ using platform::TPoint;
 
 namespace {
 
-// Every black pixel of the segment from A to B, its end left out as LineTo leaves it.
-bool Drawn(const QImage& Image, TPoint A, TPoint B, platform::TColor Colour = clBlack) {
-    const int DX = (B.x > A.x) - (B.x < A.x);
-    const int DY = (B.y > A.y) - (B.y < A.y);
-    for (TPoint P = A; P != B; P = P + TPoint{DX, DY})
-        if (PixelAt(Image, P.x, P.y) != Colour)
-            return false;
-    return true;
-}
-
 // The pixels of a cross point centred at (Cx, Cy) with radius R.
 QRect CrossPoint(int Cx, int Cy, int R) {
     return Area(Cx - R, Cy - R, Cx + R, Cy + R - 1);

@@ -1,3 +1,4 @@
+#include "JoinTables.h"
 #include "app/MapFormFixture.h"
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
@@ -18,40 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The referential-integrity set of real Paradox tables, copied so that
-// nothing the engine may write next to a table touches the fixtures.
-class InsertTablesTest : public MapFormTest {
-protected:
-    void SetUp() override {
-        const fs::path Joins = fs::path(MORKALINE_FIXTURES) / "paradox/leonhad-paradoxdriver/joins";
-        if (!fs::is_directory(Joins))
-            GTEST_SKIP() << "fixtures not found at " << Joins;
-        Tables = fs::path(Dir.path().toStdString()) / "joins";
-        fs::create_directories(Tables);
-        for (const auto& Entry : fs::directory_iterator(Joins))
-            fs::copy_file(Entry.path(), Tables / Entry.path().filename());
-        TMapForm& F = Form();
-        F.New1Click();
-    }
-
-    // As the dialog returns it: a full path.
-    QString Table(const char* File) const {
-        return QString::fromStdString((Tables / File).string());
-    }
-    void InsertFromDialog(const QStringList& Files) {
-        Script.QueueFiles(Files);
-        Form().Table2Click();
-    }
-    QList<TTablePaint*> Boxes() { return Form().MapState().Boxes(); }
-    QStringList Titles(const QList<TTablePaint*>& List) {
-        QStringList Result;
-        for (TTablePaint* Box : List)
-            Result << QFileInfo(Box->TableFile()).fileName().toUpper();
-        return Result;
-    }
-
-    fs::path Tables;
-};
+class InsertTablesTest : public JoinTablesTest {};
 
 // The next box starts 40 + 50 after the right edge, on the grid of 8.
 int NextLeft(const TTablePaint* Box) {

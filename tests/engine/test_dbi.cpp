@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace engine;
 
@@ -106,6 +107,25 @@ TEST(TDbiCalls, RefuseANullCursor) {
     EXPECT_TRUE(Untouched(check));
     EXPECT_TRUE(Untouched(constraint));
     EXPECT_EQ(count, 0xABABABABu);
+}
+
+// A table without fields (a real dBASE file) gives its empty list into an empty buffer,
+// whose data() is null; a table with fields still needs the room.
+TEST(TDbiCalls, ATableWithoutFieldsNeedsNoFieldBuffer) {
+    PXTEST_NEED_FIXTURES();
+    TCursorGuard empty;
+    ASSERT_EQ(DbiOpenTable(pxtest::FixtureRoot() / "dbase/infused-dbf/polygon.dbf", "", dbiREADONLY,
+                           dbiOPENSHARED, {}, empty.Cursor),
+              DBIERR_NONE);
+    CURProps props{};
+    ASSERT_EQ(DbiGetCursorProps(empty.Cursor, props), DBIERR_NONE);
+    EXPECT_EQ(props.iFields, 0);
+    std::vector<FLDDesc> none;
+    EXPECT_EQ(DbiGetFieldDescs(empty.Cursor, none.data()), DBIERR_NONE);
+
+    TCursorGuard some;
+    ASSERT_EQ(Open(pxtest::Fixture("leonhad-paradoxdriver/joins/A.db"), some.Cursor), DBIERR_NONE);
+    EXPECT_EQ(DbiGetFieldDescs(some.Cursor, nullptr), DBIERR_INVALIDHNDL);
 }
 
 TEST(TDbiCalls, NumberedListsRunFromOneAndFailPastTheEndUntouched) {

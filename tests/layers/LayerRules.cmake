@@ -35,15 +35,19 @@ set(windows app/ mapwindow/ documents/)
 layer(FILES platform/ SEES engine/)
 layer(FILES diagram/ SEES engine/ platform/)
 layer(FILES tablewindows/ SEES engine/ platform/ diagram/)
-layer(FILES printing/ SEES engine/ platform/ diagram/)
+# Printed table properties are read from the properties window itself.
+layer(FILES printing/ SEES engine/ platform/ diagram/ tablewindows/)
 layer(FILES documents/MapFile* SEES engine/ NO_QT_WIDGETS) # the map file format: no window
 layer(FILES app/ SEES engine/ platform/ diagram/ tablewindows/ printing/ ${windows})
 layer(FILES mapwindow/ SEES engine/ platform/ diagram/ tablewindows/ printing/ ${windows})
 layer(FILES documents/ SEES engine/ platform/ diagram/ tablewindows/ printing/ ${windows})
 
 # Programs and harnesses.
+# The renderer is the program without its window: it sees all of it.
+layer(FILES tools/morkaline-render/ SEES engine/ platform/ diagram/ tablewindows/ printing/
+      ${windows})
 layer(FILES tools/ SEES engine/ NO_QT)
-layer(FILES samples/ SEES engine/ NO_QT)
+layer(FILES samples/ SEES engine/ documents/MapFile* NO_QT) # the sample map is a map file
 layer(FILES fuzz/ SEES engine/ documents/MapFile* NO_QT_WIDGETS)
 layer(FILES bench/ SEES **)
 layer(FILES tests/ SEES **)

@@ -289,6 +289,33 @@ TEST(TCopyCommand, AMissingFolderIsNamed) {
         << "nothing left behind";
 }
 
+// A name without an extension is a Paradox table, else a dBASE one, in any
+// case, as SQL's table names and the table component take it.
+TEST(TCommands, InfoAndDumpAddTheDefaultExtension) {
+    PXTEST_NEED_FIXTURES();
+    const fs::path fixtures = pxtest::FixtureRoot();
+    struct TCase {
+        fs::path Name;
+        const char* Records;
+    } cases[] = {
+        {fixtures / "paradox/leonhad-paradoxdriver/db/CUSTOMER", "Records: 20\n"},
+        {fixtures / "paradox/leonhad-paradoxdriver/db/customer", "Records: 20\n"},
+        {fixtures / "dbase/infused-dbf/dbase_03", "Records: 14\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.string());
+        const TRun info = RunTool({"info", c.Name.string()});
+        EXPECT_EQ(info.Code, ExitOk) << info.Err;
+        EXPECT_NE(info.Out.find(c.Records), std::string::npos) << info.Out;
+        const TRun dump = RunTool({"dump", c.Name.string()});
+        EXPECT_EQ(dump.Code, ExitOk) << dump.Err;
+        EXPECT_GT(Lines(dump.Out).size(), 1u);
+    }
+    const TRun none = RunTool({"info", (fixtures / "paradox/NOSUCHTABLE").string()});
+    EXPECT_EQ(none.Code, ExitTableError);
+    EXPECT_NE(none.Err.find("NOSUCHTABLE"), std::string::npos) << none.Err;
+}
+
 #ifdef MORKALINE_DB_BINARY
 // The installed program: its exit code and output streams.
 TEST(TMorkalineDbProgram, ExitsWithTheCommandsCode) {

@@ -34,7 +34,9 @@ bool RebuildIndexes(const std::string& source, const std::string& target, TPxCop
     const TPxIndexSet present = LoadIndexes(*TPxTable::Open(target));
     bool ok = true;
     for (const TPxIndexInfo& index : wanted.Indexes()) {
-        if (index.Primary())
+        // One that does not fit its table is copied as it is or left out, never
+        // rebuilt: its fields are unknown. The copy's notes say which.
+        if (index.Primary() || !index.Usable())
             continue;
         const auto& have = present.Indexes();
         if (std::any_of(have.begin(), have.end(),
@@ -97,6 +99,8 @@ int RunCopyCommand(const std::vector<std::string>& args, std::ostream& out, std:
         if (kind == ".DBF") {
             const auto result = dbase::CopyDbfTable(args[0], args[1]);
             Report(result.Records, args[1], result.Written, out);
+            for (const auto& note : result.Notes)
+                err << "morkaline-db copy: " << note << "\n";
             return ExitOk;
         }
         auto result = CopyPxTable(args[0], args[1]);

@@ -9,6 +9,7 @@
 #include "tools/morkaline-db/CsvWriter.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace morkalinedb {
@@ -54,9 +55,16 @@ int RunSqlCommand(const std::vector<std::string>& args, std::ostream& out, std::
         }
         Session().SetWorkingDirectory(std::filesystem::absolute(dir, ec).generic_string());
     }
+    std::unique_ptr<TSqlConnection> connection;
+    // What the engine read past in the tables, said whatever the query's outcome.
+    auto sayNotices = [&] {
+        if (connection)
+            for (const std::string& notice : connection->Notices())
+                err << "morkaline-db sql: " << notice << '\n';
+    };
     try {
-        TSqlConnection connection(Session().WorkingDirectory());
-        auto statement = connection.Prepare(sql);
+        connection = std::make_unique<TSqlConnection>(Session().WorkingDirectory());
+        auto statement = connection->Prepare(sql);
         TCsvWriter csv(out);
         std::vector<std::string> texts;
         for (int i = 0; i < statement->ColumnCount(); ++i)
@@ -72,9 +80,11 @@ int RunSqlCommand(const std::vector<std::string>& args, std::ostream& out, std::
         }
     } catch (const TEngineError& e) {
         out.flush();
+        sayNotices();
         err << "morkaline-db sql: " << e.what() << '\n';
         return ExitTableError;
     }
+    sayNotices();
     return ExitOk;
 }
 

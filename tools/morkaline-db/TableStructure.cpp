@@ -1,6 +1,7 @@
 #include "tools/morkaline-db/TableStructure.h"
 
 #include "engine/driver/Cursor.h"
+#include "engine/io/TablePath.h"
 
 namespace morkalinedb {
 
@@ -8,14 +9,19 @@ using namespace engine;
 
 bool OpenTable(const std::string& path, TCursorHandle& cursor, std::ostream& err) {
     std::string message;
+    // Without an extension, as SQL's table names: NAME.DB, else NAME.DBF.
+    const std::string found = FindTableFile(path);
     // The default mode of a table component; the tool itself never writes.
-    DBIResult rc = DbiOpenTable(path, "", dbiREADWRITE, dbiOPENSHARED, {}, cursor.Get(), &message);
+    DBIResult rc = DbiOpenTable(found.empty() ? path : found, "", dbiREADWRITE, dbiOPENSHARED, {},
+                                cursor.Get(), &message);
     if (rc != DBIERR_NONE) {
         if (message.empty())
             message = path + ": cannot be opened (engine error " + std::to_string(rc) + ")";
         err << "morkaline-db: " << message << '\n';
         return false;
     }
+    for (const std::string& notice : cursor->Notices())
+        err << "morkaline-db: " << notice << '\n';
     return true;
 }
 

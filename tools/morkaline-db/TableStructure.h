@@ -41,7 +41,8 @@ private:
 };
 
 // Opens a table for the tool; on failure writes one line naming the file and
-// the fault to `err` and returns false.
+// the fault to `err` and returns false. What the engine read past in the
+// table (a wrong record count) goes to `err` too, one line each.
 bool OpenTable(const std::string& path, TCursorHandle& cursor, std::ostream& err);
 
 // Fills `out` from the cursor; false (with a line on `err`) when a call that

@@ -190,18 +190,24 @@ TEST(PxScan, ChainsOutOfFileOrderAndCyclesInsideARun) {
     }
 }
 
+// A block whose record count cannot be read leaves the table's count
+// unknown: a cursor refuses the table at open, with the block's fault, every
+// time; the low-level scan reads the blocks before it and fails there.
 TEST(PxScan, ADamagedBlockFailsEveryTimeAndSparesTheOthers) {
     PXTEST_NEED_FIXTURES();
     pxtest::TTempDir dir;
     const std::string copy = dir / "AREACODE.DB";
     std::filesystem::copy_file(pxtest::Fixture("leonhad-paradoxdriver/areas/AREACODE.DB"), copy);
     std::vector<std::uint16_t> chain;
-    std::uint32_t headerSize = 0, blockSize = 0;
+    std::uint32_t headerSize = 0, blockSize = 0, beforeDamage = 0;
     {
         const auto table = TPxTable::Open(copy);
         chain = ChainOf(*table);
         headerSize = table->Header().HeaderSize;
         blockSize = table->Header().BlockSize;
+        std::vector<std::byte> buffer;
+        for (std::size_t i = 0; i < 3; ++i)
+            beforeDamage += table->Blocks().Read(chain.at(i), buffer).Count;
     }
     ASSERT_GE(chain.size(), 4u);
     // The fourth block's records end at an offset no record can end at.
@@ -209,29 +215,31 @@ TEST(PxScan, ADamagedBlockFailsEveryTimeAndSparesTheOthers) {
     pxtest::PutU16(bytes, headerSize + (chain[3] - 1u) * std::size_t{blockSize} + 4, 1);
     pxtest::WriteBytes(copy, bytes);
 
-    auto cursor = TPxCursor::Open(copy, dbiREADONLY, dbiOPENSHARED);
-    std::vector<TValue> first, values;
-    cursor->ReadRecord(0, first);
-    UINT32 bad = 0;
-    try {
-        for (; bad < cursor->RecordCount(); ++bad)
-            cursor->ReadRecord(bad, values);
-        FAIL() << "the damaged block was read";
-    } catch (const TEngineError& e) {
-        EXPECT_EQ(e.Code(), DBIERR_CORRUPT);
+    for (int again = 0; again < 2; ++again) {
+        try {
+            TPxCursor::Open(copy, dbiREADONLY, dbiOPENSHARED);
+            ADD_FAILURE() << "the damaged table was opened";
+        } catch (const TEngineError& e) {
+            EXPECT_EQ(e.Code(), DBIERR_CORRUPT);
+            EXPECT_NE(std::string(e.what()).find("block " + std::to_string(chain[3])),
+                      std::string::npos)
+                << e.what();
+        }
     }
-    ASSERT_GT(bad, 0u);
-    for (int again = 0; again < 2; ++again)
-        EXPECT_THROW(cursor->ReadFields(bad, TFieldMask(values.size(), true), values),
-                     TEngineError);
-    // Record 0 and the next are read from the start of the chain again; a
-    // jump needs the block index, which the damage spoils too: a clean
-    // failure, never the records of a block read before.
-    cursor->ReadRecord(0, values);
-    EXPECT_EQ(values, first);
-    EXPECT_NO_THROW(cursor->ReadRecord(1, values));
-    ASSERT_GT(bad, 3u);
-    EXPECT_THROW(cursor->ReadRecord(bad - 1, values), TEngineError);
+    const auto table = TPxTable::Open(copy);
+    EXPECT_THROW(table->RecordCount(), TEngineError);
+    for (int again = 0; again < 2; ++again) {
+        auto scan = table->Scan();
+        std::uint32_t read = 0;
+        try {
+            while (scan.Next())
+                ++read;
+            ADD_FAILURE() << "the damaged block was read";
+        } catch (const TEngineError& e) {
+            EXPECT_EQ(e.Code(), DBIERR_CORRUPT);
+        }
+        EXPECT_EQ(read, beforeDamage);
+    }
 }
 
 TEST(PxScan, ReadFieldsDecodesTheMaskedFieldsAlone) {

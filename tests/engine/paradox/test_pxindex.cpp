@@ -266,6 +266,8 @@ TEST(PxIndex, OutOfDateIndexIsSortedInstead) {
     EXPECT_EQ(again.ForField(6), &again.Indexes().at(1));
 }
 
+// A damaged secondary index is listed, unusable, with its fault naming the
+// file; a damaged primary index fails the load.
 TEST(PxIndex, DamagedIndexFiles) {
     PXTEST_NEED_FIXTURES();
     struct TCase {
@@ -294,9 +296,21 @@ TEST(PxIndex, DamagedIndexFiles) {
         pxtest::WriteBytes(dir / c.File, bytes);
         auto table = TPxTable::Open(dir / "C.DB");
         try {
-            LoadIndexes(*table);
-            ADD_FAILURE() << "no error";
+            const TPxIndexSet set = LoadIndexes(*table);
+            ASSERT_NE(std::string(c.File), "C.PX") << "no error";
+            const TPxIndexInfo* damaged = nullptr;
+            for (const TPxIndexInfo& i : set.Indexes())
+                if (FileNameOf(i.IndexFile) == c.File)
+                    damaged = &i;
+            ASSERT_NE(damaged, nullptr);
+            EXPECT_FALSE(damaged->Usable());
+            EXPECT_TRUE(damaged->OutOfDate);
+            EXPECT_TRUE(damaged->Fields.empty());
+            EXPECT_NE(damaged->Problem.find(c.File), std::string::npos) << damaged->Problem;
+            EXPECT_EQ(set.ForField(2), nullptr);
+            EXPECT_EQ(set.Indexes().size(), 3u); // the others are there as before
         } catch (const TEngineError& e) {
+            EXPECT_EQ(std::string(c.File), "C.PX") << e.what();
             EXPECT_NE(std::string(e.what()).find(c.File), std::string::npos) << e.what();
         }
     }

@@ -5,10 +5,12 @@
 #ifdef MORKALINE_HAVE_PXLIB
 
 #include "engine/paradox/PxTable.h"
+#include "engine/paradox/test_pxwrite_support.h"
 #include "engine/text/CodePage.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -100,6 +102,25 @@ inline void ExpectPxlibValue(pxdoc_t* doc, const engine::paradox::TPxFieldInfo& 
     }
     default:
         return;
+    }
+}
+
+// pxlib, which knows index files only as tables, reads the records of a
+// file of the table layout (.DB, .X*) byte for byte as we do.
+inline void ExpectPxlibReadsTheRecords(const std::string& path) {
+    SCOPED_TRACE(path);
+    const std::vector<std::byte> ours = pxwtest::ChainRecords(path);
+    TPxlibPeer peer(path);
+    ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
+    pxdoc_t* doc = peer.Doc;
+    const int n = PX_get_num_records(doc);
+    const int size = doc->px_head->px_recordsize;
+    ASSERT_EQ(static_cast<std::size_t>(n) * static_cast<std::size_t>(size), ours.size());
+    std::vector<char> record(static_cast<std::size_t>(size));
+    for (int i = 0; i < n; ++i) {
+        ASSERT_NE(PX_get_record(doc, i, record.data()), nullptr);
+        ASSERT_EQ(std::memcmp(record.data(), ours.data() + std::size_t(i) * size, record.size()), 0)
+            << "record " << i;
     }
 }
 

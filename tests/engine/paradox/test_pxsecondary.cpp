@@ -9,6 +9,7 @@
 #include "engine/paradox/PxSecondaryWriter.h"
 #include "engine/paradox/PxTable.h"
 #include "engine/paradox/PxWriter.h"
+#include "engine/paradox/test_px_lines_support.h"
 #include "engine/paradox/test_pxlib_peer.h"
 #include "engine/paradox/test_pxwrite_support.h"
 #include "engine/test_px_support.h"
@@ -219,8 +220,6 @@ TEST(PxSecondary, RefusesIndexesTheTableCannotHave) {
     caseSingle.CaseInsensitive = true;
     const std::vector<TCase> cases = {
         {"values repeat in a unique index", unique, DBIERR_CONSTRAINT},
-        {"a key field in a maintained index", Index(TPxIndexKind::Single, {1}),
-         DBIERR_INVALIDPARAM},
         {"no such field", Index(TPxIndexKind::Single, {9}), DBIERR_INVALIDPARAM},
         {"a field twice", Index(TPxIndexKind::Composite, {2, 2}, "Twice"), DBIERR_INVALIDPARAM},
         {"composite without a name", Index(TPxIndexKind::Composite, {2, 3}), DBIERR_INVALIDPARAM},
@@ -330,29 +329,50 @@ TEST(PxSecondary, WriterKeepsTheIndexes) {
 }
 
 #ifdef MORKALINE_HAVE_PXLIB
-// pxlib, which knows index files only as tables, reads ours record for record.
 TEST(PxSecondary, PxlibReadsTheIndexFiles) {
     pxtest::TTempDir dir;
     const std::string path = MakePeople(dir, 500);
     TPxIndexInfo cityName = Index(TPxIndexKind::Composite, {3, 2}, "CityName");
     cityName.CaseInsensitive = true;
     for (const std::string& x : {CreateSecondaryIndex(path, Index(TPxIndexKind::Single, {2})),
-                                 CreateSecondaryIndex(path, cityName)}) {
-        SCOPED_TRACE(x);
-        const std::vector<std::byte> ours = pxwtest::ChainRecords(x);
-        pxtest::TPxlibPeer peer(x);
-        ASSERT_NE(peer.Doc, nullptr) << "pxlib cannot open it";
-        pxdoc_t* doc = peer.Doc;
-        const int n = PX_get_num_records(doc);
-        const int size = doc->px_head->px_recordsize;
-        ASSERT_EQ(static_cast<std::size_t>(n) * static_cast<std::size_t>(size), ours.size());
-        std::vector<char> record(static_cast<std::size_t>(size));
-        for (int i = 0; i < n; ++i) {
-            ASSERT_NE(PX_get_record(doc, i, record.data()), nullptr);
-            ASSERT_EQ(
-                std::memcmp(record.data(), ours.data() + std::size_t(i) * size, record.size()), 0)
-                << "record " << i;
-        }
-    }
+                                 CreateSecondaryIndex(path, cityName)})
+        pxtest::ExpectPxlibReadsTheRecords(x);
 }
 #endif
+
+// A detail table keyed on (Master, Line), indexed on Master alone and on
+// Line alone, as real detail tables are: the key field is in each entry
+// twice, as the index field and in the whole copy of the key.
+TEST(PxSecondary, IndexesOnKeyFieldsAreWrittenAndKept) {
+    pxtest::TTempDir dir;
+    const std::string path = pxlines::MakeLines(dir);
+    const std::string byMaster = dir / "LINES.XG0", byLine = dir / "LINES.X02";
+    {
+        TFile file(byMaster);
+        const TPxHeader x = ReadPxHeader(file);
+        EXPECT_EQ(x.NumFields, 4);
+        EXPECT_EQ(x.NumKeyFields, 3);
+        std::vector<std::string> names;
+        std::vector<std::uint16_t> numbers;
+        for (const auto& f : x.Fields) {
+            names.push_back(f.Name);
+            numbers.push_back(f.StoredNumber);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Master", "Master", "Line", "Blk Num"}));
+        EXPECT_EQ(numbers, (std::vector<std::uint16_t>{1, 2, 3, 4}));
+    }
+    for (const char* name : {"ByMaster", "Line"}) {
+        SCOPED_TRACE(name);
+        ExpectIndexReads(path, name);
+    }
+
+    pxlines::ChangeLines(path);
+    for (const char* name : {"ByMaster", "Line"}) {
+        SCOPED_TRACE(name);
+        ExpectIndexReads(path, name);
+    }
+#ifdef MORKALINE_HAVE_PXLIB
+    pxtest::ExpectPxlibReadsTheRecords(byMaster);
+    pxtest::ExpectPxlibReadsTheRecords(byLine);
+#endif
+}

@@ -1,4 +1,4 @@
-#include "mapwindow/PageMetrics.h"
+#include "printing/PageMetrics.h"
 
 #include "diagram/MapMetrics.h"
 #include "platform/Canvas.h"
