@@ -238,9 +238,7 @@ void TPxCursor::UseIndex(const TPxIndexInfo& index) {
     UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
 }
 
-const TPxIndexReader* TPxCursor::SecondaryReader() {
-    if (FOrder < 0 || FIndexes[static_cast<std::size_t>(FOrder)].bPrimary)
-        return nullptr;
+const TPxIndexReader* TPxCursor::OpenSecondaryReader() {
     auto i = static_cast<std::size_t>(FOrder);
     const TPxIndexInfo& index = FIndexSet.Indexes()[i];
     // The block chain of a keyed table is already in primary-key order.

@@ -61,7 +61,14 @@ private:
     void NoteProblems(); // what the table holds wrongly but readably
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
-    const TPxIndexReader* SecondaryReader();
+    // The reader of the secondary index the cursor follows; none in chain
+    // order. Inline: every record read asks.
+    const TPxIndexReader* SecondaryReader() {
+        return FOrder < 0 || FIndexes[static_cast<std::size_t>(FOrder)].bPrimary
+                   ? nullptr
+                   : OpenSecondaryReader();
+    }
+    const TPxIndexReader* OpenSecondaryReader();
     int DefaultOrder() const;
     struct TPlace {
         std::span<const std::byte> Record;

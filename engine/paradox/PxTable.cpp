@@ -10,6 +10,10 @@
 
 namespace engine::paradox {
 
+namespace {
+constexpr std::uint32_t PageBytes = 4096;
+} // namespace
+
 std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswordCallback&) {
     const auto found = ResolvePath(path);
     if (!found)
@@ -131,7 +135,12 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
         TPxChainWalk walk(FBlocks, FHeader);
         TPxBlock block;
         std::uint64_t records = 0;
-        while (walk.NextHead(block)) {
+        // A block no larger than a page is read from disk whole even for its
+        // head, so such blocks are read in runs: one read for many blocks,
+        // where a read per head made counting a large table cost more than
+        // scanning it.
+        const bool runs = FHeader.BlockSize <= PageBytes;
+        while (runs ? walk.Next(block) : walk.NextHead(block)) {
             if (block.Count == 0)
                 continue;
             index.push_back({block.Number, records});

@@ -94,7 +94,8 @@ const TValue& TKeySearch::KeyValue(UINT32 position) {
 
 bool TKeySearch::MakeProbe(sqlite3_value* value, TProbe& probe) const {
     if (FMode == TMode::IsoText) {
-        if (sqlite3_value_type(value) == SQLITE_BLOB)
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_BLOB || type == SQLITE_NULL)
             return false;
         probe.Text = ValueText(value);
         return true;
@@ -280,25 +281,30 @@ TKeySearch::TFound TKeySearch::FindAlpha(sqlite3_value* value, std::vector<UINT3
 }
 
 TKeySearch::TFound TKeySearch::Find(sqlite3_value* value, std::vector<UINT32>& list) {
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return {};
     if (FMode == TMode::Alpha)
-        return FindAlpha(value, list);
+        return sqlite3_value_type(value) == SQLITE_NULL ? TFound{} : FindAlpha(value, list);
+    // NULL never equals a key (MakeProbe refuses it).
     TProbe probe;
     if (!MakeProbe(value, probe))
         return {};
+    // The kept keys cannot tell a NULL from the value that stands for it.
+    const bool standIn = (FMode == TMode::Integer && probe.Int == INT64_MIN) ||
+                         (FMode == TMode::Real && probe.Real == -HUGE_VAL);
+    if (FKept && !standIn)
+        return SearchKept(probe);
     const UINT32 count = FCursor.RecordCount();
     // A point lookup reads a few keys; a statement that searches again and
     // again reads each key once.
     const std::size_t keyBytes = FMode == TMode::Integer ? sizeof(std::int64_t)
                                  : FMode == TMode::Real  ? sizeof(double)
                                                          : sizeof(std::string);
-    if (!FKept && ++FSearches > KeysAfterSearches && std::size_t{count} * keyBytes <= MaxKeptBytes)
+    if (!FKept && ++FSearches > KeysAfterSearches &&
+        std::size_t{count} * keyBytes <= MaxKeptBytes) {
         KeepKeys(count);
-    // The kept keys cannot tell a NULL from the value that stands for it.
-    const bool standIn = (FMode == TMode::Integer && probe.Int == INT64_MIN) ||
-                         (FMode == TMode::Real && probe.Real == -HUGE_VAL);
-    return FKept && !standIn ? SearchKept(probe) : SearchRecords(probe, count);
+        if (!standIn)
+            return SearchKept(probe);
+    }
+    return SearchRecords(probe, count);
 }
 
 } // namespace engine
