@@ -3,6 +3,7 @@
 // checks, referential integrity), with pxlib opening the same .DB and reading
 // its header and field list beside it; then the whole set, each table once,
 // against pxlib opening them all, in turns.
+#include "BenchPeakRss.h"
 #include "BenchRatios.h"
 #include "tools/morkaline-db/Commands.h"
 
@@ -17,6 +18,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -74,12 +76,32 @@ void PxlibHeader(benchmark::State& state, const std::string& path) {
 }
 #endif
 
+constexpr const char* InfoChildFlag = "--info-of-every-table";
+constexpr const char* PxlibChildFlag = "--pxlib-opens-every-table";
+
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     const fs::path root = fs::path(MORKALINE_FIXTURES) / "paradox";
     const auto tables = ParadoxTables(root);
+    // A process of its own: `morkaline-db info` of every table, as a script
+    // runs it over the folder, or pxlib opening every table.
+    if (argc == 3 && std::strcmp(argv[1], InfoChildFlag) == 0) {
+        std::vector<std::string> args;
+        for (const auto& t : tables)
+            args.push_back(t.string());
+        std::ostringstream out, err;
+        morkalinedb::RunInfoCommand(args, out, err);
+        return out.str().empty() ? 1 : 0;
+    }
+#ifdef MORKALINE_HAVE_PXLIB
+    if (argc == 3 && std::strcmp(argv[1], PxlibChildFlag) == 0) {
+        for (const auto& t : tables)
+            OpenWithPxlib(t.string());
+        return 0;
+    }
+#endif
+    benchmark::Initialize(&argc, argv);
     if (tables.empty()) {
         std::printf("no Paradox tables under %s: nothing to measure\n", root.string().c_str());
         return 0;
@@ -129,9 +151,25 @@ int main(int argc, char** argv) {
                                                                   OpenWithPxlib(t.string());
                                                           }},
                                                          Rounds);
-    std::printf("the %zu tables in turns, median of %d: info %.2f ms, pxlib opening them %.2f ms\n",
-                tables.size(), Rounds, medians[0] * 1e3, medians[1] * 1e3);
-    benchratios::PrintGoal("info / pxlib's open", medians[0] / medians[1],
+    std::printf("the %zu tables in one process, in turns, median of %d: info %.2f ms, pxlib "
+                "opening them %.2f ms: %.2fx\n",
+                tables.size(), Rounds, medians[0] * 1e3, medians[1] * 1e3, medians[0] / medians[1]);
+    // The figure as a user meets it: one command over the tables, a process
+    // each, started afresh (the code pages are read anew, as they are).
+    bool ran = true;
+    rusage usage{};
+    const auto processes = benchratios::AlternatingMedians(
+        {[&] { ran = benchratios::RunSelf(InfoChildFlag, "", usage) && ran; },
+         [&] { ran = benchratios::RunSelf(PxlibChildFlag, "", usage) && ran; }},
+        Rounds);
+    if (!ran) {
+        std::printf("a measuring process failed\n");
+        return 1;
+    }
+    std::printf("the %zu tables, a process each, in turns, median of %d: morkaline-db info %.2f "
+                "ms, pxlib opening them %.2f ms\n",
+                tables.size(), Rounds, processes[0] * 1e3, processes[1] * 1e3);
+    benchratios::PrintGoal("info / pxlib's open", processes[0] / processes[1],
                            benchratios::TGoal::AtMost, 1.2);
 #endif
     return 0;
