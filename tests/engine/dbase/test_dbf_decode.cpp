@@ -118,6 +118,14 @@ TEST(DbfDecode, NumbersReadAsTheStandardParserReadsThem) {
         std::snprintf(text, sizeof text, format, width, decimals, value);
         texts.push_back(text);
     }
+    // And text of no form at all, mostly digits among blanks, dots and signs.
+    const char junk[] = "0123456789012345678901234567890123456789    ..--+e\0";
+    for (int i = 0; i < 50000; ++i) {
+        std::string text(1 + random() % 20, ' ');
+        for (char& c : text)
+            c = junk[random() % (sizeof junk - 1)];
+        texts.push_back(text);
+    }
     for (const auto& t : texts)
         for (char type : {'N', 'F'}) {
             const TValue got = Decode(type, t);
