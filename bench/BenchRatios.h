@@ -40,22 +40,33 @@ private:
     std::map<std::string, double> FSeconds;
 };
 
+// The wall time in seconds of each piece of work, run once each in turn.
+inline void AlternatingTimes(const std::vector<std::function<void()>>& work,
+                             std::vector<double>& seconds) {
+    using Clock = std::chrono::steady_clock;
+    seconds.clear();
+    for (const auto& w : work) {
+        const auto start = Clock::now();
+        w();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
 // The median wall time in seconds of each piece of work, run in turns (a, b,
 // a, b, ...) `rounds` times over: a change in the machine's load then falls
 // on all of them alike, where runs one after the other would compare one
 // load with another. Each piece runs once first to warm the caches.
 inline std::vector<double> AlternatingMedians(const std::vector<std::function<void()>>& work,
                                               int rounds) {
-    using Clock = std::chrono::steady_clock;
     std::vector<std::vector<double>> times(work.size());
     for (const auto& w : work)
         w();
-    for (int r = 0; r < rounds; ++r)
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            const auto start = Clock::now();
-            work[i]();
-            times[i].push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        }
+    std::vector<double> round;
+    for (int r = 0; r < rounds; ++r) {
+        AlternatingTimes(work, round);
+        for (std::size_t i = 0; i < work.size(); ++i)
+            times[i].push_back(round[i]);
+    }
     std::vector<double> medians;
     for (auto& t : times) {
         std::sort(t.begin(), t.end());
