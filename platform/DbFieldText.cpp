@@ -3,6 +3,7 @@
 #include "engine/components/DatabaseError.h"
 #include "engine/components/Field.h"
 #include "engine/components/FieldText.h"
+#include "engine/value/CivilDate.h"
 #include "engine/value/ValueText.h"
 
 #include <QLocale>
@@ -16,9 +17,6 @@ using engine::TValueKind;
 
 namespace {
 
-// The Julian day of 1 January 0001 in the proleptic Gregorian calendar is
-// 1721426, the engine's day 1.
-constexpr qint64 JulianDayOffset = 1721425;
 constexpr double MsPerDay = 86'400'000.0;
 
 QLocale NumberLocale() {
@@ -210,12 +208,16 @@ QString LongTimeFormat() {
     return format.trimmed();
 }
 
+// QDate has no year 0: the year before 1 is -1.
 QDate DateOfDay(std::int32_t dayNumber) {
-    return QDate::fromJulianDay(dayNumber + JulianDayOffset);
+    const engine::TCivilDate civil = engine::CivilFromDayNumber(dayNumber);
+    const auto year = static_cast<int>(civil.Year > 0 ? civil.Year : civil.Year - 1);
+    return {year, civil.Month, civil.Day};
 }
 
 std::int32_t DayOfDate(const QDate& date) {
-    return static_cast<std::int32_t>(date.toJulianDay() - JulianDayOffset);
+    const int year = date.year() > 0 ? date.year() : date.year() + 1;
+    return engine::DayNumberOf(year, date.month(), date.day());
 }
 
 QDateTime DateTimeOfStamp(double ms) {

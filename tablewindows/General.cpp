@@ -1,6 +1,7 @@
 #include "tablewindows/General.h"
 
 #include "platform/CanvasFont.h"
+#include "platform/DbFieldText.h"
 #include "tablewindows/FormActivation.h"
 #include "tablewindows/FormControls.h"
 #include "tablewindows/PageControl.h"
@@ -19,9 +20,6 @@ TGeneralForm* GeneralForm = nullptr;
 
 namespace {
 
-// The Julian day of the day before 1 January of year 1 (proleptic Gregorian).
-constexpr qint64 JulianDayBeforeDayOne = 1721425;
-
 QLabel* ValueLabel(QWidget* Parent, int X, int Y, int Width) {
     QLabel* Result = Label(Parent, {}, X, Y);
     Result->setFixedWidth(Width);
@@ -31,7 +29,7 @@ QLabel* ValueLabel(QWidget* Parent, int X, int Y, int Width) {
 } // namespace
 
 QDate DateOfDayNumber(engine::DBIDATE Day) {
-    return QDate::fromJulianDay(JulianDayBeforeDayOne + Day);
+    return platform::DateOfDay(static_cast<std::int32_t>(Day));
 }
 
 QTime TimeOfDay(engine::DBITIME Milliseconds) {
