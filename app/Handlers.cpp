@@ -8,6 +8,7 @@
 #include "documents/TableInsertion.h"
 #include "mapwindow/Arrangement.h"
 #include "mapwindow/MapSurface.h"
+#include "mapwindow/MouseWork.h"
 #include "platform/Dialogs.h"
 #include "platform/ScrollBox.h"
 
@@ -58,6 +59,40 @@ void TMapForm::PrinterPropertiesOptionsClick() {
 
 void TMapForm::MainPaintBoxPaint(QObject* Sender) {
     FSurface->Paint(Sender);
+}
+
+void TMapForm::MainPaintBoxMouseDown(QObject* Sender, platform::TMouseButton Button,
+                                     platform::TShiftState Shift, int X, int Y) {
+    FMouse->MouseDown(Sender, Button, Shift, X, Y);
+}
+
+void TMapForm::MainPaintBoxMouseMove(QObject* Sender, platform::TShiftState Shift, int X, int Y) {
+    FMouse->MouseMove(Sender, Shift, X, Y);
+}
+
+void TMapForm::MainPaintBoxMouseUp(QObject* Sender, platform::TMouseButton Button,
+                                   platform::TShiftState Shift, int X, int Y) {
+    FMouse->MouseUp(Sender, Button, Shift, X, Y);
+}
+
+void TMapForm::ClearSelection() {
+    FMouse->ClearSelection();
+}
+
+void TMapForm::DeselectLink() {
+    FMouse->DeselectLink();
+}
+
+void TMapForm::CollectMovingLinks() {
+    FMouse->CollectMovingLinks();
+}
+
+void TMapForm::MoveLinkNodes(int DX, int DY) {
+    FMouse->MoveLinkNodes(DX, DY);
+}
+
+void TMapForm::CollectLinksInRect(const platform::TRect& Rect, QList<TLinkPaint*>& List) const {
+    FMouse->CollectLinksInRect(Rect, List);
 }
 
 void TMapForm::Zoom111Click() {

@@ -1,6 +1,7 @@
 #include "app/Map_Form.h"
 #include "diagram/TablePaint.h"
 #include "mapwindow/MapState.h"
+#include "mapwindow/MouseWork.h"
 #include "platform/ScrollBoxControl.h"
 
 int TMapForm::TableCount() const {
@@ -9,6 +10,8 @@ int TMapForm::TableCount() const {
 
 // From the top of the stacking order down, as the map was built up.
 void TMapForm::FreeMapElements() {
+    // The drags' own lists of links go with the links.
+    FMouse->ForgetElements();
     const QList<platform::TControl*> Elements = FState->Elements();
     for (auto It = Elements.rbegin(); It != Elements.rend(); ++It)
         delete *It;

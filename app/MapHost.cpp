@@ -1,6 +1,7 @@
 #include "app/Map_Form.h"
 #include "documents/MapLinks.h"
 #include "mapwindow/MapState.h"
+#include "mapwindow/MouseWork.h"
 #include "platform/PaintBox.h"
 #include "platform/ScrollBox.h"
 
@@ -60,4 +61,57 @@ bool TMapForm::ErasingSelection() const {
 
 TLinkPaint* TMapForm::FindLinkAt(const platform::TPoint& P) {
     return FLinks->FindLinkAt(P);
+}
+
+void TMapForm::SetHitSegment(int Segment) {
+    TLinkHit Hit = FState->Hit();
+    Hit.Segment = Segment;
+    FState->SetHit(Hit);
+}
+
+const QList<TTablePaint*>& TMapForm::Selection() const {
+    return FState->Selection();
+}
+
+void TMapForm::ToggleSelected(TTablePaint* Box) {
+    if (FState->IsSelected(Box))
+        FState->Deselect(Box);
+    else
+        FState->Select(Box);
+}
+
+void TMapForm::SelectAlone(TTablePaint* Box) {
+    FMouse->SelectAlone(Box);
+}
+
+TTablePaint* TMapForm::DragLeader() const {
+    return FState->DragLeader();
+}
+
+void TMapForm::SetDragLeader(TTablePaint* Box) {
+    FState->SetDragLeader(Box);
+}
+
+bool TMapForm::MapChanged() const {
+    return FState->Changed();
+}
+
+void TMapForm::ClearRepaintList() {
+    FMouse->RepaintList().clear();
+}
+
+void TMapForm::CollectRepaintLinks(const platform::TRect& Rect) {
+    FMouse->CollectLinksInRect(Rect, FMouse->RepaintList());
+}
+
+int TMapForm::SurfaceWidth() const {
+    return MainPaintBox->Width();
+}
+
+int TMapForm::SurfaceHeight() const {
+    return MainPaintBox->Height();
+}
+
+QObject* TMapForm::MainWindow() {
+    return this;
 }

@@ -13,6 +13,7 @@
 #include "mapwindow/Arrangement.h"
 #include "mapwindow/MapState.h"
 #include "mapwindow/MapSurface.h"
+#include "mapwindow/MouseWork.h"
 #include "platform/Application.h"
 #include "platform/CanvasImage.h"
 #include "platform/Cursors.h"
@@ -98,6 +99,7 @@ void TMapForm::CreateLayout() {
 void TMapForm::CreateRooms(const QString& SettingsFile) {
     FState = std::make_unique<TMapState>(*PaintScrollBox, *MainPaintBox);
     FSurface = std::make_unique<TMapSurface>(*this);
+    FMouse = std::make_unique<TMouseWork>(*this);
     FArrangement = std::make_unique<TArrangement>(*this);
     FTableInsertion = std::make_unique<TTableInsertion>(*this);
     FLinks = std::make_unique<TMapLinks>(*this);
@@ -139,7 +141,7 @@ void TMapForm::CreateDialogs() {
 
 void TMapForm::FormCreate() {
     platform::TApplication& App = platform::Application();
-    platform::Screen().SetCursors(1, platform::LoadCursorResource("CROSS"));
+    platform::Screen().SetCursors(platform::crCrossHair, platform::LoadCursorResource("CROSS"));
     SetNoMap(true);
     SetProgress(0);
     App.SetHelpFile(DefaultHelpFile());
@@ -206,6 +208,16 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(PrintMap1, &TMapForm::PrintMap1Click);
     ConnectCommand(Printproperties1, &TMapForm::PrintPropertiesSpeedButtonClick);
     MainPaintBox->OnPaint = [this](QObject* Sender) { MainPaintBoxPaint(Sender); };
+    MainPaintBox->OnMouseDown = [this](QObject* Sender, platform::TMouseButton Button,
+                                       platform::TShiftState Shift, int X, int Y) {
+        MainPaintBoxMouseDown(Sender, Button, Shift, X, Y);
+    };
+    MainPaintBox->OnMouseMove = [this](QObject* Sender, platform::TShiftState Shift, int X, int Y) {
+        MainPaintBoxMouseMove(Sender, Shift, X, Y);
+    };
+    MainPaintBox->OnMouseUp = [this](QObject* Sender, platform::TMouseButton Button,
+                                     platform::TShiftState Shift, int X,
+                                     int Y) { MainPaintBoxMouseUp(Sender, Button, Shift, X, Y); };
 }
 
 void TMapForm::resizeEvent(QResizeEvent* Event) {

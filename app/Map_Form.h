@@ -19,6 +19,7 @@ class TMapInsertion;
 class TMapLinks;
 class TMapState;
 class TMapSurface;
+class TMouseWork;
 class TPrintCommands;
 class TRecentFiles;
 class TRecordWindowCommands;
@@ -114,8 +115,8 @@ public:
                 *SysSpeedButton = nullptr, *ExitBtn = nullptr;
 
     // Window-state routines.
-    void SetMapChanged(bool Value);
-    void UpdateCommands();
+    void SetMapChanged(bool Value) override;
+    void UpdateCommands() override;
     void SetNoMap(bool Value);
     void SetProgress(int Percent);
     void StatusBar1DrawPanel(platform::TStatusBar* StatusBar, platform::TStatusPanel& Panel,
@@ -141,6 +142,17 @@ public:
     void Edit2Click();
 
     void MainPaintBoxPaint(QObject* Sender);
+    // The mouse on the map surface; the boxes pass events on to them too.
+    void MainPaintBoxMouseDown(QObject* Sender, platform::TMouseButton Button,
+                               platform::TShiftState Shift, int X, int Y) override;
+    void MainPaintBoxMouseMove(QObject* Sender, platform::TShiftState Shift, int X, int Y) override;
+    void MainPaintBoxMouseUp(QObject* Sender, platform::TMouseButton Button,
+                             platform::TShiftState Shift, int X, int Y) override;
+    void ClearSelection();
+    void DeselectLink() override;
+    void CollectMovingLinks();
+    void MoveLinkNodes(int DX, int DY);
+    void CollectLinksInRect(const platform::TRect& Rect, QList<TLinkPaint*>& List) const;
     void Zoom111Click();
     void Zoom141Click();
     void Zoom411Click();
@@ -195,6 +207,18 @@ public:
     int HitNode() const override;
     bool ErasingSelection() const override;
     TLinkPaint* FindLinkAt(const platform::TPoint& P) override;
+    void SetHitSegment(int Segment) override;
+    const QList<TTablePaint*>& Selection() const override;
+    void ToggleSelected(TTablePaint* Box) override;
+    void SelectAlone(TTablePaint* Box) override;
+    TTablePaint* DragLeader() const override;
+    void SetDragLeader(TTablePaint* Box) override;
+    bool MapChanged() const override;
+    void ClearRepaintList() override;
+    void CollectRepaintLinks(const platform::TRect& Rect) override;
+    int SurfaceWidth() const override;
+    int SurfaceHeight() const override;
+    QObject* MainWindow() override;
 
     // The window's own canvas, on which the map's text is measured.
     platform::TCanvas& Canvas() const;
@@ -203,6 +227,7 @@ public:
     // The rooms: each feature's state and routines.
     TMapState& MapState() const { return *FState; }
     TMapSurface& Surface() const { return *FSurface; }
+    TMouseWork& MouseWork() const { return *FMouse; }
     TArrangement& Arrangement() const { return *FArrangement; }
     TTableInsertion& TableInsertion() const { return *FTableInsertion; }
     TMapLinks& Links() const { return *FLinks; }
@@ -237,6 +262,7 @@ private:
     std::unique_ptr<TStatusDisplay> FStatus;
     std::unique_ptr<TMapState> FState;
     std::unique_ptr<TMapSurface> FSurface;
+    std::unique_ptr<TMouseWork> FMouse;
     std::unique_ptr<TArrangement> FArrangement;
     std::unique_ptr<TTableInsertion> FTableInsertion;
     std::unique_ptr<TMapLinks> FLinks;

@@ -75,3 +75,12 @@ void TStatusDisplay::ShowApplicationHint() {
     if (Panels.Count() > 0)
         Panels[Panels.Count() - 1].SetText(platform::GetLongHint(platform::Application().Hint()));
 }
+
+void TStatusDisplay::ShowCoordinates(int X, int Y) {
+    platform::TStatusPanels& Panels = FBar.Panels();
+    const int First = FProgress != 0 ? 1 : 0;
+    if (Panels.Count() < First + 2)
+        return;
+    Panels[First].SetText(QStringLiteral("X = ") + QString::number(Round(X / ZoomFactor)));
+    Panels[First + 1].SetText(QStringLiteral("Y = ") + QString::number(Round(Y / ZoomFactor)));
+}

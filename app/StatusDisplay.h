@@ -24,6 +24,9 @@ public:
     void ClearPosition();
     // The long part of the application's hint goes to the last panel.
     void ShowApplicationHint();
+    // (X, Y) divided by the zoom: the map position, for a point of the surface. In the two
+    // panels before the hint's.
+    void ShowCoordinates(int X, int Y);
 
 private:
     void BuildPanels(bool WithProgress);

@@ -19,8 +19,8 @@ namespace {
 
 class TBenchHost : public TMapHost {
 public:
-    bool IsSelected(const TTablePaint* Box) const override { return Selection.contains(Box); }
-    int SelectionCount() const override { return static_cast<int>(Selection.size()); }
+    bool IsSelected(const TTablePaint* Box) const override { return SelectedBoxes.contains(Box); }
+    int SelectionCount() const override { return static_cast<int>(SelectedBoxes.size()); }
     bool FieldTypesShown() const override { return true; }
     bool CrossPointsShown() const override { return true; }
     bool SnapToGridChecked() const override { return false; }
@@ -34,8 +34,9 @@ public:
     int HitNode() const override { return -1; }
     bool ErasingSelection() const override { return false; }
     TLinkPaint* FindLinkAt(const platform::TPoint&) override { return nullptr; }
+    const QList<TTablePaint*>& Selection() const override { return SelectedBoxes; }
 
-    QList<const TTablePaint*> Selection;
+    QList<TTablePaint*> SelectedBoxes;
     platform::TImageCanvas Surface{16, 16};
 };
 

@@ -196,6 +196,13 @@ void TLinkPaint::DrawOldLine() {
         DrawPart(S, Points, 0, Last);
 }
 
+void TLinkPaint::QueueRepaint() {
+    if (platform::TScrollBox* Box = Parent())
+        Box->Invalidate(
+            PaintExtent().Translated(-FHost.HorzScrollPosition(), -FHost.VertScrollPosition()),
+            true);
+}
+
 std::vector<TPoint> TLinkPaint::PolylineThrough(const TPoint& From, const TPoint& To) const {
     std::vector<TPoint> Points;
     Points.reserve(FNodes.size() + 2);

@@ -54,6 +54,9 @@ public:
     // Smallest and largest x and y of the ends and nodes; Right and Bottom are those largest
     // values themselves.
     platform::TRect LinkBounds() const;
+    // The pixels Paint may touch, in surface coordinates: the polyline and the node handles
+    // around it.
+    platform::TRect PaintExtent() const;
 
     // One of the link's nodes is being dragged on the map surface.
     bool NodeDrag() const { return FNodeDrag; }
@@ -67,6 +70,9 @@ public:
     void PaintTo(platform::TCanvas& Canvas) const;
     // The line through the old pair of ends: drawn inverted, it erases the link as it was.
     void DrawOldLine();
+    // Queues on the scroll box, with erasing, every pixel the link may draw where it is now,
+    // so that the next update paints it as the map stands.
+    void QueueRepaint();
 
     // Changes whenever a link is made or freed, and whenever one changes shape: what the
     // hit-test index is built from.
@@ -75,8 +81,6 @@ public:
 
 private:
     void Reshaped() { ++FShapeGeneration; }
-    // The pixels Paint may touch: the polyline and the node handles around it.
-    platform::TRect PaintExtent() const;
     void EraseNodeHandles();
     // From, the nodes, To.
     std::vector<platform::TPoint> PolylineThrough(const platform::TPoint& From,

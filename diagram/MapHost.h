@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/CanvasTypes.h"
+#include "platform/ScrollBoxMouse.h"
+
+#include <QList>
+
+class QObject;
 
 namespace platform {
 class TCanvas;
@@ -42,4 +47,42 @@ public:
     // The first link, in stacking order, with a segment near the surface point P; the
     // segment and P are kept as where the link was hit. nullptr when none is near.
     virtual TLinkPaint* FindLinkAt(const platform::TPoint& P) = 0;
+    virtual void SetHitSegment(int) {}
+
+    // What a box's mouse handlers change and pass on. A host whose map is only drawn (a
+    // print, an export) keeps these: nothing is selected or dragged through it, and nothing
+    // reaches a surface.
+
+    // In order of selection.
+    virtual const QList<TTablePaint*>& Selection() const {
+        static const QList<TTablePaint*> None;
+        return None;
+    }
+    // Both repaint the boxes whose marks change; ToggleSelected leaves that to the caller.
+    virtual void ToggleSelected(TTablePaint*) {}
+    virtual void SelectAlone(TTablePaint*) {}
+    // Unmarks the selected link and forgets the link hit.
+    virtual void DeselectLink() {}
+    // The box pressed by the mouse that leads a drag; nullptr once it has been dropped.
+    virtual TTablePaint* DragLeader() const { return nullptr; }
+    virtual void SetDragLeader(TTablePaint*) {}
+    virtual bool MapChanged() const { return false; }
+    virtual void SetMapChanged(bool) {}
+    virtual void UpdateCommands() {}
+    // The links whose grown bounds meet Rect (client coordinates of the scroll box), kept for
+    // a group drop to repaint. A new press empties the list first.
+    virtual void ClearRepaintList() {}
+    virtual void CollectRepaintLinks(const platform::TRect&) {}
+    // The size of the map surface, which no dragged box leaves.
+    virtual int SurfaceWidth() const { return 0; }
+    virtual int SurfaceHeight() const { return 0; }
+
+    // The map surface's mouse handlers. The sender is either the main window, with surface
+    // coordinates, or the box itself, with its own coordinates.
+    virtual QObject* MainWindow() { return nullptr; }
+    virtual void MainPaintBoxMouseDown(QObject*, platform::TMouseButton, platform::TShiftState, int,
+                                       int) {}
+    virtual void MainPaintBoxMouseMove(QObject*, platform::TShiftState, int, int) {}
+    virtual void MainPaintBoxMouseUp(QObject*, platform::TMouseButton, platform::TShiftState, int,
+                                     int) {}
 };

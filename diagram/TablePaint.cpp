@@ -175,9 +175,10 @@ void TTablePaint::SetBounds(int L, int T, int W, int H) {
         // The control stays put; the outline shows the logical position.
         Paint();
     }
-    // During a group move every box redraws itself as soon as it has moved.
+    // During a group move every box redraws itself as soon as it has moved: through the
+    // scroll box, so that it stays under the boxes above it.
     if (Same && !FDragging && FHost.SelectionCount() > 1)
-        Paint();
+        Repaint();
 }
 
 // Scrolling moves the control without SetBounds; the logical bounds follow it so that

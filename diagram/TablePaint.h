@@ -77,6 +77,8 @@ public:
     void SetBounds(int L, int T, int W, int H) override;
 
     void Paint() override;
+    // The box, and the links it draws while they are shown.
+    platform::TRect DrawingArea() const override;
     // The box as Paint draws it when it is not dragged, on any canvas in box coordinates
     // (its own, a printer's, an export's).
     void PaintTo(platform::TCanvas& Canvas);
@@ -145,6 +147,14 @@ public:
     // Puts the ends of the box's links on its brackets; nodes stay where they are.
     void UpdateLinkPoints();
 
+    // Selects and drags the box with the left button, alone or as the leader of the
+    // selection; passes link hits, group drags and right clicks on to the map surface.
+    // Shift is compared as an exact set of keys and buttons.
+    void MouseDown(platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                   int Y) override;
+    void MouseMove(platform::TShiftState Shift, int X, int Y) override;
+    void MouseUp(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y) override;
+
 protected:
     void ParentScrolled(int DX, int DY) override;
 
@@ -168,8 +178,24 @@ private:
     TTablePaint* BoxWithKey(const QString& Key) const;
     // The surface point of the box's top-left corner.
     platform::TPoint SurfaceOrigin() const;
+    // The surface point of (X, Y) in box coordinates.
+    platform::TPoint SurfacePoint(int X, int Y) const;
+
+    // The press that starts a drag of this box, alone or in a group, and the release that
+    // ends a drag of it alone.
+    void StartDrag(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y);
+    void DropAlone(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y);
+    // Keeps (X, Y) such that the box dragged there stays on the map surface.
+    void ClampToSurface(int& X, int& Y) const;
+    void MarkMapChanged();
+    // Queues, with erasing, the lines of the box's links that a drag of it moves: the
+    // segment at the box when it is dragged alone, the whole link in a group.
+    void QueueLinkLines() const;
 
     TMapHost& FHost;
+    // Only ever compared with nullptr: the press went to a link, and so do the moves and
+    // the release that follow it.
+    TLinkPaint* FLinkHit = nullptr;
     bool FPaintEnabled = true;
     int FLeftMargin = 0;
     int FRightMargin = 0;
@@ -177,6 +203,12 @@ private:
     int FBoundsTop = 0;
     int FBoundsWidth = 0;
     int FBoundsHeight = 0;
+    // The logical position and the mouse position (box coordinates) at the last mouse event
+    // of the current press.
+    int FDragLeft = 0;
+    int FDragTop = 0;
+    int FDragX = 0;
+    int FDragY = 0;
     bool FLinksShown = false;
     QString FTableKey;
     QString FTableFile;

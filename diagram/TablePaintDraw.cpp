@@ -3,6 +3,7 @@
 #include "diagram/MapMetrics.h"
 #include "diagram/TablePaint.h"
 #include "platform/Canvas.h"
+#include "platform/ScrollBox.h"
 
 #include <algorithm>
 #include <array>
@@ -72,16 +73,35 @@ void TTablePaint::Paint() {
     TCanvas& C = *Canvas();
     ApplyMapFont(C);
     if (FDragging || (!FLinksShown && FHost.SelectionCount() == 1)) {
-        DrawDragOutline();
+        // The outline is feedback drawn over the map; the map as its scroll box paints it
+        // holds no box here, so that the feedback drawn twice still restores every pixel.
+        if (!Parent() || !Parent()->IsPainting(this))
+            DrawDragOutline();
         return;
     }
-    PaintTo(C);
+    // Painted by its scroll box for its links alone, the box has nothing of its own to draw.
+    if (!(Parent() && Parent()->IsPainting(this) && C.ClipRect().IsEmpty()))
+        PaintTo(C);
     if (!FLinksShown)
         return;
     FHost.SurfaceCanvas().Pen.Mode = platform::pmCopy;
     for (TLinkPaint* Link : OwnLinks())
         if (Link->Visible())
             Link->Paint();
+}
+
+TRect TTablePaint::DrawingArea() const {
+    TRect Area = BoundsRect();
+    if (!FLinksShown)
+        return Area;
+    const TPoint Scroll{FHost.HorzScrollPosition(), FHost.VertScrollPosition()};
+    for (const TLinkPaint* Link : FLinksAsDependent)
+        if (Link->Visible())
+            Area = Area.United(Link->PaintExtent().Translated(-Scroll.x, -Scroll.y));
+    for (const TLinkPaint* Link : FLinksAsMaster)
+        if (Link->Visible())
+            Area = Area.United(Link->PaintExtent().Translated(-Scroll.x, -Scroll.y));
+    return Area;
 }
 
 void TTablePaint::PaintTo(TCanvas& C) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -25,12 +26,19 @@ constexpr DBIResult DBIERR_WRITEFAILED = 13;    // the file system refused a wri
 constexpr DBIResult DBIERR_SQL = 14;            // a query failed
 constexpr DBIResult DBIERR_INVALIDPARAM = 15;   // a caller's argument is wrong
 
+// Text that came from files, names or the user, made safe to show or print:
+// control bytes (but those in `keep`), DEL, the C1 controls and bytes that
+// are not UTF-8 become \xNN, so that a name cannot move a terminal's cursor
+// or end a message's line. Escaping escaped text changes nothing.
+std::string EscapeControlBytes(std::string_view text, std::string_view keep = {});
+
 // Thrown inside the engine; the Dbi operations turn it into their result and
-// the components into EDatabaseError. The message names the file and the fault.
+// the components into EDatabaseError. The message names the file and the
+// fault, with its control bytes escaped.
 class TEngineError : public std::runtime_error {
 public:
     TEngineError(DBIResult code, const std::string& message)
-        : std::runtime_error(message), FCode(code) {}
+        : std::runtime_error(EscapeControlBytes(message)), FCode(code) {}
     DBIResult Code() const { return FCode; }
 
 private:

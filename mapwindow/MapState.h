@@ -42,6 +42,7 @@ public:
     bool IsSelected(const TTablePaint* Box) const { return FSelection.contains(Box); }
     int SelectionCount() const { return static_cast<int>(FSelection.size()); }
     void Select(TTablePaint* Box);
+    void Deselect(TTablePaint* Box) { FSelection.removeAll(Box); }
     void ClearSelection() { FSelection.clear(); }
 
     TLinkPaint* SelectedLink() const { return FSelectedLink; }

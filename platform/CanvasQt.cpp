@@ -87,6 +87,31 @@ void DrawSegment(QPainter& painter, const TPoint& from, const TPoint& to, bool t
     painter.restore();
 }
 
+// Qt hands 96 spans or more at once to its thread pool, which costs far more than a thin
+// line (each of whose pixels is a span): drag feedback redraws such lines at every mouse
+// move. An upright line drawn in pieces of at most 64 pixels covers the same pixels without
+// it. A slanted one is drawn whole, since pieces might round a pixel differently.
+constexpr int LinePiece = 64;
+
+void DrawThinSegment(QPainter& painter, const TPoint& from, const TPoint& to) {
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    if ((dx != 0 && dy != 0) || IsScaled(painter)) {
+        DrawSegment(painter, from, to, true);
+        return;
+    }
+    // Running left or up, the line takes the pixels after its end up to its start: drawn
+    // the other way round, one pixel on, it needs no clipping of its own.
+    const bool back = dx < 0 || dy < 0;
+    const TPoint unit{dx < 0 ? 1 : 0, dy < 0 ? 1 : 0};
+    TPoint a = back ? to + unit : from;
+    const TPoint end = back ? from + unit : to;
+    const TPoint step{dx != 0 ? LinePiece : 0, dy != 0 ? LinePiece : 0};
+    for (int left = std::abs(dx + dy); left > LinePiece; left -= LinePiece, a = a + step)
+        DrawSegment(painter, a, a + step, true);
+    DrawSegment(painter, a, end, true);
+}
+
 // A closed figure with the painter's pen and brush; on a scaled device the fill and the
 // outline are drawn apart, the outline moved half a pixel in.
 template <class TDraw> void DrawClosed(QPainter& painter, TDraw draw) {
@@ -114,6 +139,13 @@ QRect OutlineRect(const TRect& r) {
 }
 
 } // namespace
+
+void TQtCanvas::DrawLine(QPainter& painter, const TPoint& from, const TPoint& to) const {
+    if (Pen.Style == psSolid && Pen.Width <= 1)
+        DrawThinSegment(painter, from, to);
+    else
+        DrawSegment(painter, from, to, Pen.Width <= 1);
+}
 
 QFont TQtCanvas::CurrentQFont() const {
     return MakeQFont(Font, FPixelsPerInch);
@@ -162,7 +194,7 @@ void TQtCanvas::LineTo(int X, int Y) {
     if (!painter)
         return;
     PreparePen(*painter);
-    DrawSegment(*painter, from, {X, Y}, Pen.Width <= 1);
+    DrawLine(*painter, from, {X, Y});
     const TPoint ends[] = {from, {X, Y}};
     EndDraw(painter, BoundsOf(ends).Inflated(PenReach(), PenReach()));
 }
@@ -176,7 +208,7 @@ void TQtCanvas::Polyline(std::span<const TPoint> Points) {
     PreparePen(*painter);
     // Segment by segment, so each joint is drawn once: inverted feedback keeps its corners.
     for (size_t i = 1; i < Points.size(); ++i)
-        DrawSegment(*painter, Points[i - 1], Points[i], Pen.Width <= 1);
+        DrawLine(*painter, Points[i - 1], Points[i]);
     EndDraw(painter, BoundsOf(Points).Inflated(PenReach(), PenReach()));
 }
 
@@ -205,6 +237,18 @@ void TQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
         // Without an outline the brush covers the whole rectangle.
         if (Brush.Style != bsClear)
             painter->fillRect(r.ToQRect(), QtColor(Brush.Color));
+    } else if (Brush.Style == bsClear && Pen.Style == psSolid && Pen.Width <= 1 && r.Width() > 2 &&
+               r.Height() > 2 && !IsScaled(*painter)) {
+        // The outline as a closed line through the last pixels inside, each pixel once. A
+        // frame two pixels across or less is left to Qt, as it always was.
+        painter->setBrush(Qt::NoBrush);
+        const TPoint corners[] = {{r.Left, r.Top},
+                                  {r.Right - 1, r.Top},
+                                  {r.Right - 1, r.Bottom - 1},
+                                  {r.Left, r.Bottom - 1},
+                                  {r.Left, r.Top}};
+        for (size_t i = 1; i < std::size(corners); ++i)
+            DrawThinSegment(*painter, corners[i - 1], corners[i]);
     } else {
         PrepareBrush(*painter);
         DrawClosed(*painter, [&] { painter->drawRect(OutlineRect(r)); });

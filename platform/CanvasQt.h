@@ -51,6 +51,8 @@ protected:
 
 private:
     void PreparePen(QPainter& Painter) const;
+    // From its first pixel up to, not including, its last, with the pen's style and width.
+    void DrawLine(QPainter& Painter, const TPoint& From, const TPoint& To) const;
     void PrepareBrush(QPainter& Painter) const;
     int PenReach() const;
 

@@ -34,6 +34,8 @@ enum : TCursor {
     crHelp = -20,
     crHandPoint = -21,
     crSizeAll = -22,
+    // The program's cross-hair: the CROSS resource, registered as cursor 1 at start-up.
+    crCrossHair = 1,
 };
 
 // The CROSS cursor resource: 32 x 32 monochrome, a one-pixel black cross-hair

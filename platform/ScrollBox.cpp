@@ -202,8 +202,10 @@ void TScrollBox::Update() {
             Box.FUpdating = false;
             Box.FPaintingControl = nullptr;
             Box.FPaintingClip = QRegion();
+            Box.FPaintingRegion = QRegion();
         }
     } updating(*this);
+    FPaintingRegion = region;
 
     if (!erase.isEmpty()) {
         QPainter painter(&FImage);
@@ -216,11 +218,12 @@ void TScrollBox::Update() {
         TControl* control = FControls[i];
         if (!control->Visible() || !control->HasArea())
             continue;
-        const QRegion clip = region & control->BoundsRect().ToQRect();
-        if (clip.isEmpty())
+        // A control may draw outside its own area (a box its links): it is painted wherever
+        // its drawing meets the region, with its own canvas clipped to its part of it.
+        if (!region.intersects(control->DrawingArea().ToQRect()))
             continue;
         FPaintingControl = control;
-        FPaintingClip = clip;
+        FPaintingClip = region & control->BoundsRect().ToQRect();
         control->Paint();
     }
     viewport()->update(region);
@@ -341,7 +344,10 @@ void TScrollBox::MouseEvent(QMouseEvent* Event) {
 
     if (type == QEvent::MouseButtonDblClick)
         shift |= ssDouble;
-    if (!FCapture && !FCaptureSelf) {
+    // A release that went elsewhere (to a pop-up menu opened by the press) leaves the
+    // capture behind; a press with no other button held starts a new one.
+    const bool alone = (Event->buttons() & ~Event->button()) == Qt::NoButton;
+    if (alone || (!FCapture && !FCaptureSelf)) {
         FCapture = ControlAtPos(p);
         FCaptureSelf = FCapture == nullptr;
     }
@@ -468,10 +474,13 @@ void TScrollBox::PostUpdate() {
 QRegion TScrollBox::CanvasClip(const TControl* Control) const {
     const QRect client = ClientRect().ToQRect();
     if (!Control)
-        return client;
+        return FUpdating ? QRegion(client) & FPaintingRegion : QRegion(client);
     if (IsBeingPainted(Control))
         return FPaintingClip;
-    return QRegion(Control->BoundsRect().ToQRect() & client);
+    const QRegion bounds(Control->BoundsRect().ToQRect() & client);
+    // A control drawing on another's canvas during an update (a box its links on the
+    // surface) stays inside the region too.
+    return FUpdating ? bounds & FPaintingRegion : bounds;
 }
 
 void TScrollBox::ShowRect(const TRect& R) {

@@ -21,15 +21,18 @@ class TControlCanvas;
 // into a backing image.
 //
 // Invalidate queues a region (optionally to be erased); Update paints the queue at once:
-// the erased part is filled with Color, then every visible child with an area that meets
-// the queue is painted, bottom of the stacking order first, with its canvas clipped to
-// its part of the queue; then Qt is asked to show it. Qt's paint events only copy the
+// the erased part is filled with Color, then every visible child with an area whose
+// drawing meets the queue is painted, bottom of the stacking order first, with its canvas
+// clipped to its part of the queue; then Qt is asked to show it. Qt's paint events only copy the
 // image. A queue nobody updates is painted when the event loop next runs. Canvases used
 // at other times draw straight into the image and show it at once, which keeps inverting
 // drag feedback exact.
 //
 // A press captures the mouse for the child under it (the topmost one with an area) until
 // the buttons are released; where no child lies the box's own events receive the mouse.
+// While Update paints, every canvas of the box is clipped to the region being painted, so
+// that an update changes nothing outside its region and gives there what a full repaint
+// gives.
 class TScrollBox : public QAbstractScrollArea {
 public:
     explicit TScrollBox(QWidget* Parent = nullptr);
@@ -81,6 +84,9 @@ public:
     void Repaint();
     // What is queued and not yet painted, in client coordinates.
     QRegion QueuedRegion() const { return FQueued; }
+    // Update is painting Control now: what it draws is the map as it stands, not feedback
+    // drawn over it.
+    bool IsPainting(const TControl* Control) const { return IsBeingPainted(Control); }
 
     // Mouse positions reported to the controls are kept inside Area (client coordinates)
     // until released. Qt cannot hold the pointer itself on every platform, so the pointer
@@ -144,6 +150,7 @@ private:
     bool FUpdating = false;
     const TControl* FPaintingControl = nullptr;
     QRegion FPaintingClip;
+    QRegion FPaintingRegion;
     TControl* FCapture = nullptr;
     std::optional<TRect> FConfinement;
     bool FAdjustingRanges = false;

@@ -40,7 +40,8 @@ void TControl::SetVisible(bool Value) {
     if (FParent && HasArea())
         FParent->Invalidate(BoundsRect(), true);
     FVisible = Value;
-    if (FParent)
+    // Only controls with an area count in the scroll range.
+    if (FParent && HasArea())
         FParent->ChildChanged();
 }
 

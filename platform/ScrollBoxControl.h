@@ -52,6 +52,10 @@ public:
     void Hide() { SetVisible(false); }
 
     virtual bool HasArea() const { return true; }
+    // Where Paint may draw, in the parent's client coordinates: the control's own area, and
+    // what it draws on other controls' canvases. The parent's Update paints every child whose
+    // drawing meets the region it paints.
+    virtual TRect DrawingArea() const { return BoundsRect(); }
 
     void BringToFront();
     void SendToBack();

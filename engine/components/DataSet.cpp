@@ -66,6 +66,7 @@ void TDataSet::Close() {
     FFields.clear();
     FFieldDefs.clear();
     FBuffer.clear();
+    FSeen.clear();
     FBof = FEof = true;
     FModified = false;
     Fire(AfterClose, *this);
@@ -133,7 +134,22 @@ void TDataSet::FieldChanged(TField& field) {
 
 std::size_t TDataSet::RecordCount() {
     CheckActive();
+    CatchUp();
     return EngineCall([&] { return InternalRecordCount(); });
+}
+
+bool TDataSet::CatchUp() {
+    EngineCall([&] { InternalCatchUp(); });
+    const std::uint64_t now = InternalGeneration();
+    if (now != FGeneration && FState != TDataSetState::dsInsert && !FSeen.empty()) {
+        FGeneration = now;
+        const auto at = EngineCall([&] { return InternalRelocate(FSeen); });
+        if (at)
+            FPosition = *at;
+        FSeenGone = !at;
+    }
+    FGeneration = now;
+    return !FSeenGone;
 }
 
 std::size_t TDataSet::RecNo() const {
@@ -146,7 +162,8 @@ std::size_t TDataSet::RecNo() const {
 void TDataSet::Refresh() {
     CheckActive();
     CheckBrowseMode();
-    ReadCurrent();
+    if (!ReadSameRecord())
+        ReadCurrent(); // gone: whatever stands in its place
     std::size_t count = InternalRecordCount();
     FBof = FBof || count == 0;
     FEof = FEof || count == 0;
@@ -173,16 +190,50 @@ void TDataSet::ReadCurrent() {
     if (count == 0) {
         FPosition = 0;
         FBuffer.assign(FFieldDefs.size(), TValue());
+        FSeen.clear();
         return;
     }
     FPosition = std::min(FPosition, count - 1);
+    FSeen.clear();
     EngineCall([&] { InternalRead(FPosition, FBuffer); });
     FBuffer.resize(FFieldDefs.size());
+    FSeen = FBuffer;
+    FSeenGone = false;
+    FGeneration = InternalGeneration();
+}
+
+bool TDataSet::ReadSameRecord() {
+    const std::vector<TValue> seen = FSeen;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!CatchUp())
+            return false;
+        const std::uint64_t generation = InternalGeneration();
+        ReadCurrent();
+        // The read itself found that the table changed and read it anew: the
+        // position it read may hold another record now.
+        if (InternalGeneration() == generation || seen.empty())
+            return true;
+        FSeen = seen;
+        FGeneration = generation;
+    }
+    return false;
+}
+
+void TDataSet::ReadBack(std::vector<TValue> fallback) {
+    try {
+        ReadCurrent();
+    } catch (const EDatabaseError&) {
+        // The write went through: the record is read at the next step, and
+        // its caller is told that the write was made.
+        FBuffer = std::move(fallback);
+        FSeen.clear();
+    }
 }
 
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
+    CatchUp();
     FPosition = 0;
     ReadCurrent();
     FBof = true;
@@ -256,7 +307,13 @@ void TDataSet::Edit() {
     if (!CanModify())
         DatabaseError("Cannot modify a read-only dataset");
     Fire(BeforeEdit, *this);
-    ReadCurrent();
+    if (!ReadSameRecord()) {
+        // Another process changed or deleted the record shown: the edit
+        // would be of whatever stands there now.
+        ReadCurrent();
+        NotifyDataChange(nullptr);
+        DatabaseError("Couldn't perform the edit because another user changed the record.");
+    }
     FModified = false;
     SetState(TDataSetState::dsEdit);
     NotifyDataChange(nullptr);
@@ -294,7 +351,7 @@ void TDataSet::Post() {
     FPosition = EngineCall([&] { return InternalPost(inserting, at, FBuffer); });
     FModified = false;
     SetState(TDataSetState::dsBrowse);
-    ReadCurrent();
+    ReadBack(FBuffer);
     FBof = FEof = false;
     NotifyDataChange(nullptr);
     Fire(AfterPost, *this);
@@ -305,8 +362,10 @@ void TDataSet::Cancel() {
         return;
     Fire(BeforeCancel, *this);
     FModified = false;
+    const bool inserting = FState == TDataSetState::dsInsert;
     SetState(TDataSetState::dsBrowse);
-    ReadCurrent();
+    if (inserting || !ReadSameRecord())
+        ReadCurrent();
     NotifyDataChange(nullptr);
     Fire(AfterCancel, *this);
 }
@@ -324,7 +383,7 @@ void TDataSet::Delete() {
     FModified = false;
     SetState(TDataSetState::dsBrowse);
     // The next record becomes current, or the previous one after the last.
-    ReadCurrent();
+    ReadBack(std::vector<TValue>(FFieldDefs.size()));
     std::size_t count = InternalRecordCount();
     FBof = FPosition == 0;
     FEof = count == 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,20 @@ protected:
     virtual std::size_t InternalPost(bool inserting, std::size_t position,
                                      const std::vector<TValue>& values);
     virtual void InternalDelete(std::size_t position);
+    // Other processes' changes: the row source reads them in (InternalCatchUp);
+    // its generation goes up each time it read anew, and then
+    // InternalRelocate finds a record read before (nothing: not found, or
+    // the source's positions do not move).
+    virtual void InternalCatchUp() {}
+    virtual std::uint64_t InternalGeneration() const { return 0; }
+    virtual std::optional<std::size_t> InternalRelocate(const std::vector<TValue>& /*seen*/) {
+        return std::nullopt;
+    }
     virtual bool InternalIsIndexField(int /*fieldNo*/) const { return false; }
 
+    // The current record as it was last read, before any edit: what a
+    // write names the record by when other processes move it.
+    const std::vector<TValue>& SeenRecord() const { return FSeen; }
     // After the order changed under the dataset: back to the first record.
     void Resync();
     void CheckInactive() const;
@@ -113,6 +126,16 @@ private:
 
     void SetState(TDataSetState state);
     void ReadCurrent();
+    // Before a step that starts from the current record: other processes'
+    // changes are read in and the dataset stays on the record it showed.
+    // False when that record is no longer there as it was read.
+    bool CatchUp();
+    // ReadCurrent of the record shown, wherever other processes' commits
+    // move it while it is read; false when it is gone.
+    bool ReadSameRecord();
+    // ReadCurrent after a write that reached the table; `fallback` is the
+    // current record while it cannot be read.
+    void ReadBack(std::vector<TValue> fallback);
     void NotifyDataChange(TField* field);
     void NotifyUpdateData();
     void FieldChanged(TField& field);
@@ -122,8 +145,11 @@ private:
     TDataSetState FState = TDataSetState::dsInactive;
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::vector<TValue> FBuffer; // the current (or new) record
-    std::size_t FPosition = 0;   // current record when the dataset is not empty
+    std::vector<TValue> FBuffer;   // the current (or new) record
+    std::vector<TValue> FSeen;     // the current record as read
+    std::uint64_t FGeneration = 0; // of the row source when FSeen was read
+    bool FSeenGone = false;        // FSeen is no longer in the row source
+    std::size_t FPosition = 0;     // current record when the dataset is not empty
     bool FBof = true;
     bool FEof = true;
     bool FModified = false;

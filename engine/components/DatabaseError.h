@@ -12,7 +12,7 @@ namespace engine {
 class EDatabaseError : public std::runtime_error {
 public:
     explicit EDatabaseError(const std::string& message, DBIResult code = DBIERR_NONE)
-        : std::runtime_error(message), FCode(code) {}
+        : std::runtime_error(EscapeControlBytes(message)), FCode(code) {}
     // The engine's result when the error came from the engine, else 0.
     DBIResult Code() const { return FCode; }
 

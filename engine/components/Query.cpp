@@ -72,8 +72,13 @@ TFieldDefs TQuery::InternalOpen() {
         TSqlConnection connection(FSession.WorkingDirectory());
         auto statement = connection.Prepare(text);
         FRows.clear();
+        FRowsCut = false;
         std::vector<TValue> row;
         while (statement->Step()) {
+            if (FMaxRows != 0 && FRows.size() == FMaxRows) {
+                FRowsCut = true;
+                break;
+            }
             statement->ReadRow(row);
             FRows.push_back(row);
         }

@@ -26,6 +26,12 @@ public:
     void ClearSQL() { SetSQL({}); }
     void AddSQL(const std::string& line);
     std::string SQLText() const; // the lines joined by line feeds
+    // At most this many rows are read when the query opens (0: all of them),
+    // for a caller that only needs to know that there are some.
+    void SetMaxRows(std::size_t rows) { FMaxRows = rows; }
+    std::size_t MaxRows() const { return FMaxRows; }
+    // Whether the last open stopped at MaxRows with more rows to come.
+    bool RowsCut() const { return FRowsCut; }
 
 protected:
     TFieldDefs InternalOpen() override;
@@ -37,6 +43,8 @@ private:
     TSession& FSession;
     std::vector<std::string> FSQL;
     std::vector<std::vector<TValue>> FRows;
+    std::size_t FMaxRows = 0;
+    bool FRowsCut = false;
 };
 
 } // namespace engine

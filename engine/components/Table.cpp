@@ -185,6 +185,21 @@ std::size_t TTable::InternalRecordCount() {
     return FCursor ? FCursor->RecordCount() : 0;
 }
 
+void TTable::InternalCatchUp() {
+    if (FCursor)
+        FCursor->CatchUp();
+}
+
+std::uint64_t TTable::InternalGeneration() const {
+    return FCursor ? FCursor->Generation() : 0;
+}
+
+std::optional<std::size_t> TTable::InternalRelocate(const std::vector<TValue>& seen) {
+    if (!FCursor)
+        return std::nullopt;
+    return FCursor->Relocate(seen);
+}
+
 void TTable::InternalRead(std::size_t position, std::vector<TValue>& values) {
     FCursor->ReadRecord(static_cast<UINT32>(position), values);
 }
@@ -200,7 +215,7 @@ std::size_t TTable::InternalPost(bool inserting, std::size_t position,
     if (inserting)
         FCursor->InsertRecord(values);
     else
-        FCursor->ModifyRecord(static_cast<UINT32>(position), values);
+        FCursor->ModifyRecord(static_cast<UINT32>(position), SeenRecord(), values);
     // A key moves the record: the dataset stays on it where the driver can say.
     return FCursor->PostedPosition().value_or(position);
 }
@@ -208,7 +223,7 @@ std::size_t TTable::InternalPost(bool inserting, std::size_t position,
 void TTable::InternalDelete(std::size_t position) {
     if (FReadOnly)
         DatabaseError("Cannot modify a read-only dataset");
-    FCursor->DeleteRecord(static_cast<UINT32>(position));
+    FCursor->DeleteRecord(static_cast<UINT32>(position), SeenRecord());
 }
 
 bool TTable::InternalIsIndexField(int fieldNo) const {

@@ -55,6 +55,9 @@ protected:
     std::size_t InternalPost(bool inserting, std::size_t position,
                              const std::vector<TValue>& values) override;
     void InternalDelete(std::size_t position) override;
+    void InternalCatchUp() override;
+    std::uint64_t InternalGeneration() const override;
+    std::optional<std::size_t> InternalRelocate(const std::vector<TValue>& seen) override;
     bool InternalIsIndexField(int fieldNo) const override;
 
 private:

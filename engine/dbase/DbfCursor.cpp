@@ -3,6 +3,7 @@
 #include "engine/dbase/DbfFields.h"
 #include "engine/dbase/DbfProperties.h"
 #include "engine/dbase/DbfWriter.h"
+#include "engine/io/Companion.h"
 #include "engine/io/PathResolve.h"
 #include "engine/value/LogicalValue.h"
 
@@ -55,6 +56,7 @@ std::unique_ptr<TDbfCursor> TDbfCursor::Open(const std::string& tablePath, DBIOp
     cursor->FillFields();
     cursor->FillValidity();
     cursor->LoadProductionIndex();
+    cursor->FReadOnlyNotice = TwinNotice(cursor->FPath);
     cursor->FillProps(tablePath, openMode, shareMode);
     cursor->UseOrder(-1);
     cursor->FBuffers.Set(64 * 1024); // the run of records read at once
@@ -197,7 +199,7 @@ void TDbfCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
     FillCommonProps(pathAsGiven, szDBASE, shareMode); // a bookmark is the record number
     CURProps& p = FProps;
     p.bBookMarkStable = TRUE16;
-    p.eOpenMode = openMode;
+    p.eOpenMode = FReadOnlyNotice.empty() ? openMode : dbiREADONLY;
     p.iSeqNums = 0; // record numbers
     p.bSoftDeletes = TRUE16;
     p.bDeletedOn = FALSE16;
@@ -325,9 +327,7 @@ template <typename F> UINT32 CommitChange(const std::string& path, F&& change) {
 } // namespace
 
 void TDbfCursor::CheckWritable(const char* operation) const {
-    if (FProps.eOpenMode == dbiREADONLY)
-        throw TEngineError(DBIERR_READONLY,
-                           FPath + ": cannot " + operation + ": the table is open read-only");
+    CheckNotReadOnly(operation);
     if (!FNdx.empty())
         throw TEngineError(DBIERR_NOTSUPPORTED,
                            FPath + ": cannot " + operation +
@@ -341,7 +341,8 @@ void TDbfCursor::InsertRecord(const std::vector<TValue>& values) {
     Reload();
 }
 
-void TDbfCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values) {
+void TDbfCursor::ModifyRecord(UINT32 position, const std::vector<TValue>&,
+                              const std::vector<TValue>& values) {
     CheckWritable("modify a record");
     const UINT32 record = RecordNumber(position);
     FPosted = CommitChange(FPath, [&](TDbfWriter& w) {
@@ -351,7 +352,7 @@ void TDbfCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values
     Reload();
 }
 
-void TDbfCursor::DeleteRecord(UINT32 position) {
+void TDbfCursor::DeleteRecord(UINT32 position, const std::vector<TValue>&) {
     CheckWritable("delete a record");
     const UINT32 record = RecordNumber(position);
     CommitChange(FPath, [&](TDbfWriter& w) {

@@ -41,9 +41,11 @@ public:
     // behind), and the writer's refusals (DBIERR_INVALIDPARAM,
     // DBIERR_CONSTRAINT, DBIERR_LOCKED, ...), which leave the table as it was.
     void InsertRecord(const std::vector<TValue>& values) override;
-    void ModifyRecord(UINT32 position, const std::vector<TValue>& values) override;
+    // Record numbers stay put under other writers: `seen` is not needed.
+    void ModifyRecord(UINT32 position, const std::vector<TValue>& seen,
+                      const std::vector<TValue>& values) override;
     // Marks the record deleted, as dBASE does; it is hidden from then on.
-    void DeleteRecord(UINT32 position) override;
+    void DeleteRecord(UINT32 position, const std::vector<TValue>& seen) override;
     std::optional<UINT32> PostedPosition() const override;
 
     const TDbfTable& Table() const { return *FTable; }

@@ -5,6 +5,7 @@
 #include "engine/dbase/DbfLayout.h"
 #include "engine/io/Journal.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ constexpr std::uint32_t UnknownLength = 0xFFFFFFFFu;
 } // namespace
 
 std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path) {
-    auto found = ResolvePath(path);
+    auto found = RealTablePath(path);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, path + ": no such file");
     ReplayJournal(*found); // a change cut off by a crash is undone first

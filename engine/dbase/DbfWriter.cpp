@@ -8,10 +8,12 @@
 #include "engine/dbase/DbfMdx.h"
 #include "engine/dbase/DbfMemoWriter.h"
 #include "engine/io/ByteWriter.h"
+#include "engine/io/Companion.h"
 #include "engine/io/FileLock.h"
 #include "engine/io/Journal.h"
 #include "engine/io/PagedFile.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
 
 #include <algorithm>
 #include <array>
@@ -47,10 +49,12 @@ int CompareValues(const TValue& a, const TValue& b) {
 } // namespace
 
 TDbfWriter::TDbfWriter(const std::string& path) {
-    const auto found = ResolvePath(path);
+    const auto found = RealTablePath(path);
     if (!found)
         Refuse(DBIERR_NOSUCHFILE, path + ": no such table");
     FPath = *found;
+    if (const std::string twin = TwinNotice(FPath); !twin.empty())
+        Refuse(DBIERR_READONLY, twin);
     FLock = std::make_unique<TFileLock>(FPath);
     ReplayJournalLocked(FPath);
     Load();

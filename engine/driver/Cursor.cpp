@@ -16,12 +16,24 @@ void TDbiCursor::InsertRecord(const std::vector<TValue>&) {
     RefuseWrite("insert a record");
 }
 
-void TDbiCursor::ModifyRecord(UINT32, const std::vector<TValue>&) {
+std::optional<UINT32> TDbiCursor::Relocate(const std::vector<TValue>&) {
+    return std::nullopt;
+}
+
+void TDbiCursor::ModifyRecord(UINT32, const std::vector<TValue>&, const std::vector<TValue>&) {
     RefuseWrite("modify a record");
 }
 
-void TDbiCursor::DeleteRecord(UINT32) {
+void TDbiCursor::DeleteRecord(UINT32, const std::vector<TValue>&) {
     RefuseWrite("delete a record");
+}
+
+void TDbiCursor::CheckNotReadOnly(const char* operation) const {
+    if (!FReadOnlyNotice.empty())
+        throw TEngineError(DBIERR_READONLY, FReadOnlyNotice + "; cannot " + operation);
+    if (FProps.eOpenMode == dbiREADONLY)
+        throw TEngineError(DBIERR_READONLY,
+                           FPath + ": cannot " + operation + ": the table is open read-only");
 }
 
 void TDbiCursor::RefuseWrite(const char* operation) const {

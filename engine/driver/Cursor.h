@@ -54,6 +54,18 @@ public:
     virtual std::vector<UINT16> CurrentKeyFields() const = 0;
 
     // --- Reading ---------------------------------------------------------
+    // Reads the table anew when another process changed it since the cursor
+    // last did, so that the count and the positions that follow are today's.
+    // A failure to read is left for the next read to report.
+    virtual void CatchUp() {}
+    // Goes up each time the cursor reads the table anew (after its own
+    // changes, or another process's): a position taken before names another
+    // record afterwards when records moved.
+    virtual std::uint64_t Generation() const { return 0; }
+    // Where the record read as `seen` stands now in the current order, found
+    // by its key (by its values in a table without one); nothing when it is
+    // gone or the driver's positions do not move.
+    virtual std::optional<UINT32> Relocate(const std::vector<TValue>& seen);
     virtual UINT32 RecordCount() const = 0;
     // Record `position` (0..RecordCount()-1) in the current order, one value
     // per field. Blob fields come back as blob handles: see ReadBlob.
@@ -72,9 +84,14 @@ public:
     virtual TValue ReadBlob(const TValue& value) = 0;
 
     // --- Writing (refused unless a driver supports it) --------------------
+    // `seen` is the record at `position` as the caller read it: another
+    // process may have moved it since, and a driver whose positions shift
+    // finds it again by it, or refuses when it changed. Empty: the record now
+    // at `position`, as long as the table is as this cursor last read it.
     virtual void InsertRecord(const std::vector<TValue>& values);
-    virtual void ModifyRecord(UINT32 position, const std::vector<TValue>& values);
-    virtual void DeleteRecord(UINT32 position);
+    virtual void ModifyRecord(UINT32 position, const std::vector<TValue>& seen,
+                              const std::vector<TValue>& values);
+    virtual void DeleteRecord(UINT32 position, const std::vector<TValue>& seen);
     // Where the record last inserted or modified through this cursor stands
     // now in the current order, so a component can stay on it; none when the
     // driver cannot say or the order leaves the record out.
@@ -86,6 +103,9 @@ protected:
 
     // Throws the refusal of a write this driver cannot make.
     [[noreturn]] void RefuseWrite(const char* operation) const;
+    // Throws the refusal of a write to a cursor open read-only, saying why
+    // when the table itself asked for it (FReadOnlyNotice).
+    void CheckNotReadOnly(const char* operation) const;
 
     // Starts FProps anew with what every driver fills the same way from the
     // field, index, check and constraint records: names, sizes and counts.
@@ -101,6 +121,9 @@ protected:
     std::vector<IDXDesc> FIndexes;
     std::vector<VCHKDesc> FValChecks;
     std::vector<RINTDesc> FRefInts;
+    // Why the table may only be read whatever the open mode asked (a twin's
+    // companions, see TwinNotice); empty when it may be written.
+    std::string FReadOnlyNotice;
     std::vector<std::string> FNotices;
 };
 

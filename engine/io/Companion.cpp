@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 namespace engine {
 
@@ -28,18 +27,20 @@ std::string CompanionPathFor(const std::string& tablePath, const std::string& up
 }
 
 std::vector<std::string> CompanionFilesOf(const std::string& tablePath) {
-    std::vector<std::string> found;
-    const std::string folder = FolderOf(tablePath);
-    const std::string base = UpperAscii(BaseNameOf(tablePath));
-    const std::string self = FileNameOf(tablePath);
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name != self && UpperAscii(BaseNameOf(name)) == base)
-            found.push_back(entry.path().string());
-    }
-    return found;
+    return TableCompanions(tablePath);
+}
+
+std::string TwinNotice(const std::string& tablePath) {
+    const std::vector<std::string> twins = TwinFiles(tablePath);
+    if (twins.empty() || !TableCompanions(tablePath).empty())
+        return {};
+    std::string names;
+    for (const std::string& twin : twins)
+        names += (names.empty() ? "" : ", ") + FileNameOf(twin);
+    return tablePath +
+           ": opened read-only: the only files named like it belong to a table whose name "
+           "differs only in case (" +
+           names + ")";
 }
 
 } // namespace engine

@@ -21,9 +21,12 @@ TFile::TFile(const std::string& path) : FFd(TFd::Open(path, O_RDONLY)), FPath(pa
     FSize = static_cast<std::uint64_t>(st.st_size);
 }
 
+thread_local std::uint64_t TFile::FReadsMade = 0;
+
 std::size_t TFile::ReadSome(std::uint64_t offset, std::span<std::byte> dst) const {
     if (!FFd.IsOpen())
         throw TEngineError(DBIERR_INVALIDHNDL, "file not open");
+    ++FReadsMade;
     return ReadFullyAt(FFd.Get(), FPath, offset, dst);
 }
 

@@ -28,10 +28,15 @@ public:
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> dst) const;
     std::vector<std::byte> ReadAll() const;
 
+    // Reads this thread has made from any file so far: a reader learns from
+    // it whether a step went to the disk at all.
+    static std::uint64_t ReadsMade() { return FReadsMade; }
+
 private:
     TFd FFd;
     std::string FPath;
     std::uint64_t FSize = 0;
+    static thread_local std::uint64_t FReadsMade;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/io/FileLock.h"
 
 #include "engine/EngineError.h"
+#include "engine/io/WriteHooks.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,7 @@ TFileLock::TFileLock(const std::string& tablePath, int timeoutMs)
 void TFileLock::Lock(int timeoutMs) {
     if (FHeld)
         return;
+    RunWriteHook(TWritePoint::BeforeLock, FPath);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (::flock(FFd.Get(), LOCK_EX | LOCK_NB) == 0) {

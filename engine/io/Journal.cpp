@@ -7,6 +7,7 @@
 #include "engine/io/FileLock.h"
 #include "engine/io/PagedFile.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/WriteHooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,13 +208,20 @@ void TJournal::Commit(const std::vector<TPagedFile*>& files, bool sync) {
     }
     if (sync && made)
         SyncFolderOf(path);
+    std::vector<std::string> created;
     try {
-        for (TPagedFile* f : changed)
+        for (TPagedFile* f : changed) {
+            const bool absent = f->CommittedSize() == TPagedFile::Absent;
             f->Apply(sync);
+            if (absent && f->Created())
+                created.push_back(FileNameOf(f->Path()));
+            if (f == changed.front())
+                RunWriteHook(TWritePoint::MidApply, tablePath);
+        }
     } catch (...) {
         // Put back what was written so far; the journal stays if that fails too.
         try {
-            ReplayJournalLocked(tablePath);
+            ReplayJournalLocked(tablePath, &created);
         } catch (...) {
         }
         for (TPagedFile* f : changed)
@@ -229,7 +237,7 @@ void TJournal::Commit(const std::vector<TPagedFile*>& files, bool sync) {
         Failed(path, "syncing the journal");
 }
 
-bool ReplayJournalLocked(const std::string& tablePath) {
+bool ReplayJournalLocked(const std::string& tablePath, const std::vector<std::string>* created) {
     const std::string path = TJournal::PathFor(tablePath);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -273,7 +281,14 @@ bool ReplayJournalLocked(const std::string& tablePath) {
     std::vector<TFd> fds(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].Size == TPagedFile::Absent) {
-            if (::unlink(targets[i].Path.c_str()) != 0 && errno != ENOENT)
+            // Only what the change made goes: known when it failed here, else
+            // a plain file (a change makes no links).
+            struct stat target {};
+            const bool made =
+                created ? std::find(created->begin(), created->end(),
+                                    FileNameOf(targets[i].Path)) != created->end()
+                        : ::lstat(targets[i].Path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+            if (made && ::unlink(targets[i].Path.c_str()) != 0 && errno != ENOENT)
                 Failed(targets[i].Path, "removing a new file");
             continue;
         }
@@ -284,6 +299,10 @@ bool ReplayJournalLocked(const std::string& tablePath) {
                                                     "unfinished change: " +
                                                     std::strerror(errno));
     }
+    // The table's header goes back last: a reader that finds the header it
+    // began with takes what it read for that state (see ReadCommitted).
+    const std::string tableName = FileNameOf(tablePath);
+    std::optional<std::pair<std::size_t, std::span<const std::byte>>> header;
     const std::uint64_t ranges = in.Num(4);
     for (std::uint64_t r = 0; r < ranges && in.Ok; ++r) {
         const auto file = static_cast<std::size_t>(in.Num(4));
@@ -291,20 +310,30 @@ bool ReplayJournalLocked(const std::string& tablePath) {
         const auto data = in.Take(static_cast<std::size_t>(in.Num(4)));
         if (!in.Ok || file >= targets.size() || !fds[file].IsOpen())
             throw TEngineError(DBIERR_CORRUPT, path + ": a damaged journal");
+        if (offset == 0 && FileNameOf(targets[file].Path) == tableName && !header) {
+            header.emplace(file, data);
+            continue;
+        }
         WriteFullyAt(fds[file].Get(), targets[file].Path, offset, data,
                      "undoing an unfinished change");
     }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!fds[i].IsOpen())
-            continue;
-        if (::ftruncate(fds[i].Get(), static_cast<off_t>(targets[i].Size)) != 0)
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (fds[i].IsOpen() && ::ftruncate(fds[i].Get(), static_cast<off_t>(targets[i].Size)) != 0)
             Failed(targets[i].Path, "undoing an unfinished change");
-        if (::fsync(fds[i].Get()) != 0)
+    if (header)
+        WriteFullyAt(fds[header->first].Get(), targets[header->first].Path, 0, header->second,
+                     "undoing an unfinished change");
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (fds[i].IsOpen() && ::fsync(fds[i].Get()) != 0)
             Failed(targets[i].Path, "syncing");
-    }
     fds.clear();
     Remove(path, true);
     return true;
+}
+
+bool JournalLeft(const std::string& tablePath) {
+    struct stat st {};
+    return ::stat(TJournal::PathFor(tablePath).c_str(), &st) == 0 && st.st_size > 0;
 }
 
 bool ReplayJournal(const std::string& tablePath) {

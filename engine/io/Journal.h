@@ -29,7 +29,10 @@ public:
     TJournal& operator=(const TJournal&) = delete;
 
     // Commits the pending pages of `files` (all in the table's folder) as one
-    // change. The caller holds the table's write lock.
+    // change. The caller holds the table's write lock. Files are written in
+    // the order given, each page by page in offset order: a table file given
+    // first has its header written before anything else (ReadCommitted
+    // relies on it).
     void Commit(const std::vector<TPagedFile*>& files, bool sync);
     // Removes the emptied journal when the writer is done; the caller holds
     // the table's write lock.
@@ -48,6 +51,10 @@ private:
     TFd FFd; // the journal file while the writer keeps it
 };
 
+// Whether a journal with a change in it lies beside the table: a commit is
+// being made, or one was cut off. A writer's emptied journal is none.
+bool JournalLeft(const std::string& tablePath);
+
 // Restores the table `tablePath` from its journal when one is left; takes
 // the table's write lock for it. Returns whether anything was restored.
 // Throws TEngineError when the journal cannot be read or applied (e.g.
@@ -55,7 +62,10 @@ private:
 // is removed when the lock is free at once, and passed by when it is not.
 bool ReplayJournal(const std::string& tablePath);
 // The same for a caller that holds the lock already; an empty journal is
-// removed (a writer that keeps it makes it again).
-bool ReplayJournalLocked(const std::string& tablePath);
+// removed (a writer that keeps it makes it again). A file the change was
+// to make is removed when it is in `created` (the files a failed commit of
+// this process made), or without that list when it is a plain file.
+bool ReplayJournalLocked(const std::string& tablePath,
+                         const std::vector<std::string>* created = nullptr);
 
 } // namespace engine

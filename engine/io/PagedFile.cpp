@@ -15,6 +15,10 @@ TPagedFile::TPagedFile(std::string path) : FPath(std::move(path)) {
         OpenFd(false);
         FExists = true;
         FDiskSize = FSize = static_cast<std::uint64_t>(st.st_size);
+    } else if (::lstat(FPath.c_str(), &st) == 0) {
+        // Written through, the link would make a file wherever it points.
+        throw TEngineError(DBIERR_OPENFAILED,
+                           FPath + ": a symbolic link to a file that does not exist");
     }
 }
 
@@ -97,6 +101,7 @@ void TPagedFile::Apply(bool sync) {
     if (!FExists) {
         OpenFd(true);
         FExists = true;
+        FCreated = true;
         FDiskSize = 0;
     }
     for (const auto& [offset, bytes] : FPages)

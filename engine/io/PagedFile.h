@@ -30,6 +30,8 @@ public:
     // Size at the last commit; Absent when the file does not exist yet.
     std::uint64_t CommittedSize() const { return FExists ? FDiskSize : Absent; }
     bool Changed() const { return !FPages.empty() || FSize != FDiskSize || !FExists; }
+    // Whether a commit made the file (it did not exist before).
+    bool Created() const { return FCreated; }
 
     // Reads bytes, zeros past the end.
     void Read(std::uint64_t offset, std::span<std::byte> out) const;
@@ -51,6 +53,7 @@ private:
     std::string FPath;
     TFd FFd;
     bool FExists = false;
+    bool FCreated = false;
     std::uint64_t FDiskSize = 0;
     std::uint64_t FSize = 0;
     std::map<std::uint64_t, std::vector<std::byte>> FPages;

@@ -2,6 +2,7 @@
 
 #include "engine/io/NameCase.h"
 
+#include <algorithm>
 #include <ctime>
 #include <dirent.h>
 #include <memory>
@@ -19,17 +20,17 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// A folder's entries by upper-case name, the first in name order for names
-// that differ only in case, so the choice does not depend on the directory's
-// internal order. Listings are cached: the map asks for upper-case paths, and
-// listing a large folder for every table and companion made inserting
-// hundreds of tables slow.
+// A folder's entries by upper-case name, those that differ only in case in
+// name order, so that a choice does not depend on the directory's internal
+// order. Listings are cached: the map asks for upper-case paths, and listing
+// a large folder for every table and companion made inserting hundreds of
+// tables slow.
 struct TFolderListing {
     dev_t Device = 0;
     ino_t Inode = 0;
     timespec Modified{};
     timespec ReadAt{};
-    std::unordered_map<std::string, std::string> ByUpperName;
+    std::unordered_map<std::string, std::vector<std::string>> ByUpperName;
 };
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -47,9 +48,8 @@ bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& 
     ::clock_gettime(CLOCK_REALTIME, &out.ReadAt);
     while (dirent* e = ::readdir(d.get())) {
         std::string entry = e->d_name;
-        auto [it, added] = out.ByUpperName.emplace(UpperName(entry), entry);
-        if (!added && entry < it->second)
-            it->second = entry;
+        auto& names = out.ByUpperName[UpperName(entry)];
+        names.insert(std::lower_bound(names.begin(), names.end(), entry), entry);
     }
     return true;
 }
@@ -61,13 +61,12 @@ bool MissIsCertain(const TFolderListing& l) {
     return l.ReadAt.tv_sec > l.Modified.tv_sec + 1;
 }
 
-std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
-    std::string dir = folder.empty() ? "." : folder;
-    if (Exists(dir + "/" + name))
-        return name;
+// The folder's listing, read again when the folder changed since; runs
+// `use` on it under the cache's lock. False when the folder cannot be read.
+template <class F> bool WithListing(const std::string& dir, F&& use) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
+        return false;
     static std::mutex lock;
     static std::unordered_map<std::string, TFolderListing> cache;
     std::lock_guard guard(lock);
@@ -78,21 +77,72 @@ std::optional<std::string> MatchInFolder(const std::string& folder, const std::s
     if (listing.Device != st.st_dev || listing.Inode != st.st_ino ||
         !SameTime(listing.Modified, st.st_mtim)) {
         if (!ReadListing(dir, st, listing))
-            return std::nullopt;
+            return false;
         fresh = true;
     }
-    const std::string upper = UpperName(name);
-    for (int pass = 0; pass < 2; ++pass) {
-        auto it = listing.ByUpperName.find(upper);
-        if (it != listing.ByUpperName.end() && Exists(dir + "/" + it->second))
-            return it->second;
-        if (fresh || (it == listing.ByUpperName.end() && MissIsCertain(listing)))
-            return std::nullopt;
-        if (!ReadListing(dir, st, listing))
-            return std::nullopt;
-        fresh = true;
-    }
-    return std::nullopt;
+    // `use` says whether it trusts what it found; an older listing is read
+    // again once when it does not.
+    if (use(listing, fresh) || fresh)
+        return true;
+    if (!ReadListing(dir, st, listing))
+        return false;
+    use(listing, true);
+    return true;
+}
+
+// Every name of the folder that is `name` but for case, in name order, as
+// far as they exist.
+std::vector<std::string> Variants(const std::string& folder, const std::string& name) {
+    const std::string dir = folder.empty() ? "." : folder;
+    std::vector<std::string> found;
+    WithListing(dir, [&](const TFolderListing& listing, bool fresh) {
+        found.clear();
+        auto it = listing.ByUpperName.find(UpperName(name));
+        if (it == listing.ByUpperName.end())
+            return fresh || MissIsCertain(listing);
+        bool gone = false;
+        for (const std::string& n : it->second) {
+            if (Exists(dir + "/" + n))
+                found.push_back(n);
+            else
+                gone = true;
+        }
+        return !found.empty() && !gone;
+    });
+    return found;
+}
+
+std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
+    std::string dir = folder.empty() ? "." : folder;
+    if (Exists(dir + "/" + name))
+        return name;
+    const std::vector<std::string> found = Variants(folder, name);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
+}
+
+// A file named like the table but for the case of its base name whose base
+// is, exactly, that of another table beside it (ORDERS.PX of ORDERS.DB
+// beside orders.db).
+// `tablePath` as it exists (TableFile).
+bool OfATwin(const std::string& tablePath, const std::string& name) {
+    const std::string base = BaseNameOf(name);
+    if (base == BaseNameOf(tablePath))
+        return false;
+    for (const std::string& table : Variants(FolderOf(tablePath), base + ExtensionOf(tablePath)))
+        if (BaseNameOf(table) == base && table != FileNameOf(tablePath))
+            return true;
+    return false;
+}
+
+// The table's own name as it exists, or as given for a table not made yet.
+std::string TableFile(const std::string& tablePath) {
+    return ResolvePath(tablePath).value_or(tablePath);
 }
 
 } // namespace
@@ -167,14 +217,66 @@ std::string BaseNameOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::optional<std::string> FindCompanion(const std::string& tablePath,
+std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
                                          const std::string& extension) {
-    std::string folder = FolderOf(tablePath);
-    std::string wanted = BaseNameOf(tablePath) + extension;
-    auto match = MatchInFolder(folder, wanted);
-    if (!match)
-        return std::nullopt;
-    return folder.empty() ? *match : (folder == "/" ? "/" + *match : folder + "/" + *match);
+    const std::string tablePath = TableFile(tablePathAsGiven);
+    const std::string folder = FolderOf(tablePath);
+    const std::string base = BaseNameOf(tablePath);
+    const std::vector<std::string> found = Variants(folder, base + extension);
+    // The exact name, then the table's own base name with the extension in
+    // another case, then another case of both unless it is a twin's.
+    for (const std::string& name : found)
+        if (name == base + extension)
+            return InFolder(folder, name);
+    for (const std::string& name : found)
+        if (BaseNameOf(name) == base)
+            return InFolder(folder, name);
+    for (const std::string& name : found)
+        if (!OfATwin(tablePath, name))
+            return InFolder(folder, name);
+    return std::nullopt;
+}
+
+std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
+    const std::string tablePath = TableFile(tablePathAsGiven);
+    const std::string folder = FolderOf(tablePath);
+    const std::string dir = folder.empty() ? "." : folder;
+    const std::string base = UpperName(BaseNameOf(tablePath));
+    std::vector<std::string> extensions; // one per upper-case name
+    WithListing(dir, [&](const TFolderListing& listing, bool) {
+        extensions.clear();
+        for (const auto& [upper, names] : listing.ByUpperName)
+            if (BaseNameOf(upper) == base && upper != UpperName(FileNameOf(tablePath)))
+                extensions.push_back(ExtensionOf(upper));
+        return true;
+    });
+    std::vector<std::string> out;
+    for (const std::string& ext : extensions)
+        if (auto found = FindCompanion(tablePath, ext))
+            out.push_back(*found);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> TwinFiles(const std::string& tablePathAsGiven) {
+    const std::string tablePath = TableFile(tablePathAsGiven);
+    const std::string folder = FolderOf(tablePath);
+    std::vector<std::string> out;
+    std::vector<std::string> names;
+    WithListing(folder.empty() ? "." : folder, [&](const TFolderListing& listing, bool) {
+        names.clear();
+        const std::string base = UpperName(BaseNameOf(tablePath));
+        for (const auto& [upper, variants] : listing.ByUpperName)
+            if (BaseNameOf(upper) == base)
+                names.insert(names.end(), variants.begin(), variants.end());
+        return true;
+    });
+    for (const std::string& name : names)
+        if (name != FileNameOf(tablePath) && OfATwin(tablePath, name) &&
+            Exists(InFolder(folder, name)))
+            out.push_back(InFolder(folder, name));
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace engine

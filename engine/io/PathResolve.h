@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -14,9 +15,18 @@ std::optional<std::string> ResolvePath(const std::string& path);
 
 // The companion of a table with another extension (".PX", ".VAL", ".X02"...),
 // found in the table's folder whatever the case of the extension or the base
-// name. `extension` includes the dot. Returns nothing when there is none.
+// name: the exact name first, then the table's own base name with the
+// extension in another case, then another case of the base name unless it
+// is exactly the base name of another table there (ORDERS.PX is ORDERS.DB's,
+// never orders.db's). `extension` includes the dot. Returns nothing when
+// there is none.
 std::optional<std::string> FindCompanion(const std::string& tablePath,
                                          const std::string& extension);
+// Every companion of the table by that rule, one per extension, in name order.
+std::vector<std::string> TableCompanions(const std::string& tablePath);
+// The files named like the table but for the case of the base name that are
+// another table's by that rule (its twin's), in name order.
+std::vector<std::string> TwinFiles(const std::string& tablePath);
 
 // Path pieces, with '/' as the separator.
 std::string FolderOf(const std::string& path);    // "" for a bare name

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -12,6 +13,18 @@ std::string CanonicalTablePath(const std::string& name, const std::string& direc
 
 // A relative name made absolute against `directory` (both with '/').
 std::string AbsoluteTablePath(const std::string& name, const std::string& directory);
+
+// The table file itself, where a name (found as ResolvePath finds it) leads
+// through symbolic links of the file and of its folders: a link and its
+// target are one table, with one lock, one journal and one set of
+// companions. Nothing when there is no such file.
+std::optional<std::string> RealTablePath(const std::string& path);
+
+// The path in whose folder a table's rules name the other tables (its
+// masters, dependents and lookup tables): the name as given while its folder
+// is the real file's (a link to the folder keeps the names the user knows),
+// else the real file (a link to a table elsewhere).
+std::string RulesTablePath(const std::string& asGiven);
 
 // The table file a path names, as it exists (case-insensitively): the path
 // itself when its file name has an extension; else the path with ".DB", then

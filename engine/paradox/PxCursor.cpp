@@ -1,7 +1,11 @@
 #include "engine/paradox/PxCursor.h"
 
+#include "engine/io/Companion.h"
 #include "engine/io/File.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
+#include "engine/paradox/PxCommitted.h"
+#include "engine/paradox/PxEncode.h"
 #include "engine/paradox/PxFieldMap.h"
 #include "engine/paradox/PxLayout.h"
 #include "engine/paradox/PxRules.h"
@@ -14,24 +18,6 @@
 #include <algorithm>
 
 namespace engine::paradox {
-
-namespace {
-
-// Record count, block links and the change counter: the part of the header
-// every commit rewrites. Read before the table itself, so a commit that
-// lands in between is seen as a change, never missed.
-std::vector<std::byte> HeaderStampOf(const std::string& path) {
-    try {
-        TFile file(path);
-        std::vector<std::byte> stamp(0x30);
-        stamp.resize(file.ReadSome(0, stamp));
-        return stamp;
-    } catch (const TEngineError&) {
-        return {};
-    }
-}
-
-} // namespace
 
 namespace {
 
@@ -82,19 +68,19 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
     TPasswordCallback ask;
     if (password)
         ask = [password](const std::string& path) { return password(path); };
-    std::vector<std::byte> stamp;
-    if (auto found = ResolvePath(tablePath))
-        stamp = HeaderStampOf(*found);
-    auto table = TPxTable::Open(tablePath, ask);
-    std::unique_ptr<TPxCursor> cursor(new TPxCursor(std::move(table)));
+    std::unique_ptr<TPxCursor> cursor;
+    std::vector<std::byte> stamp =
+        PxReadCommitted(RealTablePath(tablePath).value_or(tablePath), [&] {
+            std::unique_ptr<TPxCursor> c(new TPxCursor(TPxTable::Open(tablePath, ask)));
+            c->FillFields();
+            if (auto validity = LoadValFile(*c->FTable, RulesTablePath(tablePath)))
+                c->FillValidity(*validity);
+            c->UseIndexes(paradox::LoadIndexes(*c->FTable));
+            c->NoteProblems();
+            c->FReadOnlyNotice = TwinNotice(c->FPath);
+            cursor = std::move(c);
+        });
     cursor->FHeaderStamp = std::move(stamp);
-    cursor->FillFields();
-
-    if (auto validity = LoadValFile(*cursor->FTable, tablePath))
-        cursor->FillValidity(*validity);
-
-    cursor->LoadIndexes();
-    cursor->NoteProblems();
     cursor->FPathAsGiven = tablePath;
     cursor->FOpenMode = openMode;
     cursor->FShareMode = shareMode;
@@ -139,7 +125,7 @@ void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
     FillCommonProps(pathAsGiven, szPARADOX, shareMode); // a bookmark is the record's position
     CURProps& p = FProps;
     p.bBookMarkStable = FALSE16;
-    bool readOnly = openMode == dbiREADONLY || FTable->ReadOnly();
+    bool readOnly = openMode == dbiREADONLY || FTable->ReadOnly() || !FReadOnlyNotice.empty();
     p.eOpenMode = readOnly ? dbiREADONLY : dbiREADWRITE;
     p.iSeqNums = 1;
     p.bSoftDeletes = FALSE16;
@@ -166,8 +152,8 @@ void TPxCursor::FillProps(const std::string& pathAsGiven, DBIOpenMode openMode,
             f.efldrRights = fldrREADONLY;
 }
 
-void TPxCursor::LoadIndexes() {
-    FIndexSet = paradox::LoadIndexes(*FTable);
+void TPxCursor::UseIndexes(TPxIndexSet indexes) {
+    FIndexSet = std::move(indexes);
     FIndexes.clear();
     for (const auto& info : FIndexSet.Indexes())
         FIndexes.push_back(MakeIdxDesc(info));
@@ -257,8 +243,38 @@ std::vector<UINT16> TPxCursor::CurrentKeyFields() const {
     return std::vector<UINT16>(d.aiKeyFld, d.aiKeyFld + d.iFldsInKey);
 }
 
+void TPxCursor::CatchUp() {
+    if (FReloadDue || ReadHeaderStamp() != FHeaderStamp)
+        Refresh();
+}
+
 UINT32 TPxCursor::RecordCount() const {
     return FTable->RecordCount();
+}
+
+template <typename F> void TPxCursor::InView(F&& read) {
+    constexpr int Reloads = 3;
+    for (int attempt = 0;; ++attempt) {
+        if (FReloadDue) {
+            Reload();
+            FReloadDue = false;
+        }
+        const std::uint64_t reads = TFile::ReadsMade();
+        try {
+            read();
+            // What the disk gave belongs to the view while the table's stamp
+            // is the view's: every commit rewrites the stamp before anything else.
+            if (TFile::ReadsMade() == reads || ReadHeaderStamp() == FHeaderStamp)
+                return;
+        } catch (const TEngineError&) {
+            if (ReadHeaderStamp() == FHeaderStamp)
+                throw;
+        }
+        if (attempt == Reloads)
+            throw TEngineError(DBIERR_LOCKED,
+                               FPath + ": other users keep changing the table; try again");
+        FReloadDue = true; // another process committed since the view was read
+    }
 }
 
 TPxCursor::TPlace TPxCursor::Locate(UINT32 position) {
@@ -310,18 +326,24 @@ TPxCursor::TPlace TPxCursor::Locate(UINT32 position) {
 }
 
 void TPxCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
-    const TPlace at = Locate(position);
-    FTable->DecodeRecord(at.Record, at.Block, at.Slot, values);
+    InView([&] {
+        const TPlace at = Locate(position);
+        FTable->DecodeRecord(at.Record, at.Block, at.Slot, values);
+    });
 }
 
 void TPxCursor::ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) {
-    const TPlace at = Locate(position);
-    FTable->DecodeFields(at.Record, mask, at.Block, at.Slot, values);
+    InView([&] {
+        const TPlace at = Locate(position);
+        FTable->DecodeFields(at.Record, mask, at.Block, at.Slot, values);
+    });
 }
 
 void TPxCursor::ReadField(UINT32 position, std::size_t field, TValue& out) {
-    const TPlace at = Locate(position);
-    FTable->DecodeField(at.Record, field, at.Block, at.Slot, out);
+    InView([&] {
+        const TPlace at = Locate(position);
+        FTable->DecodeField(at.Record, field, at.Block, at.Slot, out);
+    });
 }
 
 TValue TPxCursor::ReadBlob(const TValue& value) {
@@ -330,18 +352,20 @@ TValue TPxCursor::ReadBlob(const TValue& value) {
     const TBlobRef& ref = value.AsBlob();
     if (ref.Length == 0)
         return TValue();
-    if (ref.Kind == TBlobKind::Memo || ref.Kind == TBlobKind::FormattedMemo)
-        return TValue::Text(FTable->ReadMemo(ref));
-    auto bytes = FTable->ReadBlob(ref);
-    return TValue::Bytes(bytes);
+    TValue out;
+    InView([&] {
+        if (ref.Kind == TBlobKind::Memo || ref.Kind == TBlobKind::FormattedMemo)
+            out = TValue::Text(FTable->ReadMemo(ref));
+        else
+            out = TValue::Bytes(FTable->ReadBlob(ref));
+    });
+    return out;
 }
 
 // --- Writing ---------------------------------------------------------------
 
 void TPxCursor::CheckWritable(const char* operation) const {
-    if (FProps.eOpenMode == dbiREADONLY)
-        throw TEngineError(DBIERR_READONLY,
-                           FPath + ": cannot " + operation + ": the table is open read-only");
+    CheckNotReadOnly(operation);
 }
 
 TPxWriter& TPxCursor::Writer() {
@@ -354,25 +378,111 @@ TPxWriter& TPxCursor::Writer() {
 }
 
 std::vector<std::byte> TPxCursor::ReadHeaderStamp() const {
-    return HeaderStampOf(FPath);
+    return PxCommitStamp(FPath);
 }
 
-void TPxCursor::CheckUnchangedSinceRead() {
-    if (ReadHeaderStamp() == FHeaderStamp)
-        return;
-    Reload();
+namespace {
+
+// The same record: blob handles compare by what they point to, not by where
+// the record stands.
+bool SameRecord(const std::vector<TValue>& a, const std::vector<TValue>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Kind() == TValueKind::Blob && b[i].Kind() == TValueKind::Blob) {
+            const TBlobRef &x = a[i].AsBlob(), &y = b[i].AsBlob();
+            if (x.Kind != y.Kind || x.Pointer != y.Pointer || x.Length != y.Length ||
+                x.ModNumber != y.ModNumber)
+                return false;
+        } else if (!(a[i] == b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<UINT32> TPxCursor::Relocate(const std::vector<TValue>& seen) {
+    if (seen.size() != FTable->Fields().size())
+        return std::nullopt;
+    const std::size_t keyFields = FTable->Header().NumKeyFields;
+    std::optional<UINT32> found;
+    InView([&] {
+        found.reset();
+        std::optional<std::uint64_t> number;
+        if (const TPxIndexInfo* primary = FIndexSet.Primary(); primary && keyFields > 0) {
+            std::vector<std::byte> key;
+            for (std::size_t i = 0; i < keyFields; ++i) {
+                const TPxFieldInfo& f = FTable->Fields()[i];
+                std::vector<std::byte> bytes(f.Size);
+                EncodeField(f, seen[i], FTable->CodePage(), bytes);
+                key.insert(key.end(), bytes.begin(), bytes.end());
+            }
+            const auto at = TPxIndexReader(*FTable, *primary).Seek(key);
+            if (at.Found)
+                number = at.Position; // the primary order is the chain's
+        } else {
+            auto scan = FTable->Scan();
+            std::vector<TValue> values;
+            while (!number && scan.Next()) {
+                scan.ReadRecord(values);
+                const bool same =
+                    keyFields > 0
+                        ? std::equal(values.begin(),
+                                     values.begin() + static_cast<std::ptrdiff_t>(keyFields),
+                                     seen.begin())
+                        : SameRecord(values, seen);
+                if (same)
+                    number = scan.RecordNumber();
+            }
+        }
+        if (number)
+            found = PositionOf(*number);
+    });
+    return found;
+}
+
+std::uint64_t TPxCursor::FindSeen(TPxWriter& writer, UINT32 position,
+                                  const std::vector<TValue>& seen) {
+    // Unchanged since this cursor read it, the table still has the record at
+    // its place.
+    if (ReadHeaderStamp() == FHeaderStamp && position < RecordCount()) {
+        const TPlace at = Locate(position);
+        const auto number = writer.NumberAt(at.Block, at.Slot);
+        if (number && (seen.empty() || SameRecord(writer.Read(*number), seen)))
+            return *number;
+    }
+    // Other commits may have moved it: its key finds it again, or in a table
+    // without one its values (records that hold the same are the same to the
+    // caller).
+    const std::size_t keyFields = FTable->Header().NumKeyFields;
+    if (seen.size() == FTable->Fields().size()) {
+        if (keyFields > 0) {
+            const std::vector<TValue> key(seen.begin(),
+                                          seen.begin() + static_cast<std::ptrdiff_t>(keyFields));
+            const auto number = writer.FindKey(key);
+            if (number && SameRecord(writer.Read(*number), seen))
+                return *number;
+        } else {
+            for (std::uint64_t n = 0; n < writer.RecordCount(); ++n)
+                if (SameRecord(writer.Read(n), seen))
+                    return n;
+        }
+    }
     throw TEngineError(DBIERR_CONSTRAINT,
                        "Couldn't perform the edit because another user changed the record.");
 }
 
-std::uint64_t TPxCursor::NumberAt(UINT32 position) {
-    CheckUnchangedSinceRead();
-    const TPlace at = Locate(position);
-    const auto number = Writer().NumberAt(at.Block, at.Slot);
-    if (!number)
-        throw TEngineError(DBIERR_CORRUPT, FPath + ": record " + std::to_string(position + 1) +
-                                               " is not on the table's block chain");
-    return *number;
+bool TPxCursor::Refresh() {
+    try {
+        Reload();
+        FReloadDue = false;
+        return true;
+    } catch (const TEngineError&) {
+        FReloadDue = true; // the next read tries again
+        return false;
+    }
 }
 
 template <typename F> void TPxCursor::Change(F&& change) {
@@ -382,16 +492,15 @@ template <typename F> void TPxCursor::Change(F&& change) {
         posted = change();
     } catch (...) {
         // A refusal changes nothing, but a failure part way may have
-        // committed: the blocks read before are not trusted either way.
-        try {
-            Reload();
-        } catch (const TEngineError&) {
-            // The change's own error says more than this one.
-        }
+        // committed: the blocks read before are not trusted either way. The
+        // change's own error says more than a failed reading.
+        Refresh();
         throw;
     }
-    Reload();
-    if (posted)
+    // The change is on disk: what follows only brings the view up to date,
+    // and its failure is no failure of the change. The writer's number of
+    // the record places it only while the view is the table this commit left.
+    if (Refresh() && posted && FHeaderStamp == FWriter->CommitStamp())
         FPostedPosition = PositionOf(*posted);
 }
 
@@ -405,19 +514,21 @@ void TPxCursor::InsertRecord(const std::vector<TValue>& values) {
     });
 }
 
-void TPxCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& values) {
+void TPxCursor::ModifyRecord(UINT32 position, const std::vector<TValue>& seen,
+                             const std::vector<TValue>& values) {
     CheckWritable("modify a record");
     Change([&]() -> std::optional<std::uint64_t> {
-        const std::uint64_t number = NumberAt(position); // opens the writer
-        return PostModify(*FWriter, *FRules, number, values);
+        TPxWriter& writer = Writer();
+        return PostModify(
+            writer, *FRules, [&](TPxWriter& w) { return FindSeen(w, position, seen); }, values);
     });
 }
 
-void TPxCursor::DeleteRecord(UINT32 position) {
+void TPxCursor::DeleteRecord(UINT32 position, const std::vector<TValue>& seen) {
     CheckWritable("delete a record");
     Change([&]() -> std::optional<std::uint64_t> {
-        const std::uint64_t number = NumberAt(position); // opens the writer
-        PostDelete(*FWriter, *FRules, number);
+        TPxWriter& writer = Writer();
+        PostDelete(writer, *FRules, [&](TPxWriter& w) { return FindSeen(w, position, seen); });
         return std::nullopt;
     });
 }
@@ -425,9 +536,13 @@ void TPxCursor::DeleteRecord(UINT32 position) {
 void TPxCursor::Reload() {
     // The table is opened anew before the old one is let go: a failed open
     // leaves the cursor as it was.
-    std::vector<std::byte> stamp = ReadHeaderStamp();
-    auto table = TPxTable::Open(FPath);
-    table->RecordCount(); // a chain that cannot be counted fails here, before the swap
+    std::unique_ptr<TPxTable> table;
+    TPxIndexSet indexes;
+    std::vector<std::byte> stamp = PxReadCommitted(FPath, [&] {
+        table = TPxTable::Open(FPath);
+        table->RecordCount(); // a chain that cannot be counted fails here, before the swap
+        indexes = paradox::LoadIndexes(*table);
+    });
     const std::string order =
         FOrder >= 0 ? FIndexSet.Indexes()[static_cast<std::size_t>(FOrder)].Name : "";
     FScan.reset();
@@ -438,7 +553,8 @@ void TPxCursor::Reload() {
     FBuffers.Set(0);
     FTable = std::move(table);
     FHeaderStamp = std::move(stamp);
-    LoadIndexes();
+    ++FGeneration;
+    UseIndexes(std::move(indexes));
     NoteProblems();
     FillProps(FPathAsGiven, FOpenMode, FShareMode);
     const TPxIndexInfo* index = order.empty() ? nullptr : FIndexSet.Find(order);
@@ -461,7 +577,9 @@ std::optional<UINT32> TPxCursor::PositionOf(std::uint64_t number) {
         const auto& refs = reader->Order();
         for (std::size_t i = 0; i < refs.size(); ++i)
             if (refs[i].Block == scan.Block() && refs[i].Slot == scan.Slot())
-                return static_cast<UINT32>(i);
+                // Only what the view's own commit wrote places the record.
+                return ReadHeaderStamp() == FHeaderStamp ? std::optional(static_cast<UINT32>(i))
+                                                         : std::nullopt;
     } catch (const TEngineError&) {
         // An index that cannot be read cannot place the record either.
     }

@@ -34,6 +34,9 @@ public:
     void SwitchToIndexFields(const std::vector<UINT16>& fieldNumbers) override;
     std::vector<UINT16> CurrentKeyFields() const override;
 
+    void CatchUp() override;
+    std::uint64_t Generation() const override { return FGeneration; }
+    std::optional<UINT32> Relocate(const std::vector<TValue>& seen) override;
     UINT32 RecordCount() const override;
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
     void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
@@ -46,8 +49,9 @@ public:
     // (DBIERR_CONSTRAINT) for a refused change, and the writer's errors; a
     // refused or failed change leaves the table as it was.
     void InsertRecord(const std::vector<TValue>& values) override;
-    void ModifyRecord(UINT32 position, const std::vector<TValue>& values) override;
-    void DeleteRecord(UINT32 position) override;
+    void ModifyRecord(UINT32 position, const std::vector<TValue>& seen,
+                      const std::vector<TValue>& values) override;
+    void DeleteRecord(UINT32 position, const std::vector<TValue>& seen) override;
     std::optional<UINT32> PostedPosition() const override { return FPostedPosition; }
 
     const TPxTable& Table() const { return *FTable; }
@@ -57,7 +61,7 @@ private:
     void FillProps(const std::string& pathAsGiven, DBIOpenMode openMode, DBIShareMode shareMode);
     void FillFields();
     void FillValidity(const TPxValidity& validity);
-    void LoadIndexes();
+    void UseIndexes(TPxIndexSet indexes);
     void NoteProblems(); // what the table holds wrongly but readably
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
@@ -81,10 +85,18 @@ private:
 
     void CheckWritable(const char* operation) const;
     TPxWriter& Writer(); // opened on the first change, with the table's rules
-    std::uint64_t NumberAt(UINT32 position);
+    // Under the writer's lock: the writer's number of the record the caller
+    // read at `position` as `seen`; refuses when another process changed it.
+    std::uint64_t FindSeen(TPxWriter& writer, UINT32 position, const std::vector<TValue>& seen);
     // Runs a change, then reads the table anew whether it succeeded or not.
     template <typename F> void Change(F&& change);
+    // The view: the table as one commit left it (see ReadCommitted).
     void Reload();
+    bool Refresh(); // Reload, or false and again before the next read
+    // Runs a read of the view. When it went to the disk and found that
+    // another process committed since the view was read, the view is read
+    // anew and the read made again on it.
+    template <typename F> void InView(F&& read);
     std::optional<UINT32> PositionOf(std::uint64_t number);
 
     std::unique_ptr<TPxTable> FTable;
@@ -107,8 +119,9 @@ private:
     // read them: a commit by another cursor or process changes them, and
     // then positions may name other records.
     std::vector<std::byte> FHeaderStamp;
+    bool FReloadDue = false;
+    std::uint64_t FGeneration = 0; // reloads so far
     std::vector<std::byte> ReadHeaderStamp() const;
-    void CheckUnchangedSinceRead();
 };
 
 } // namespace engine::paradox

@@ -1,6 +1,7 @@
 #include "engine/paradox/PxIndex.h"
 
 #include "engine/EngineError.h"
+#include "engine/io/Companion.h"
 #include "engine/io/File.h"
 #include "engine/io/PathResolve.h"
 #include "engine/paradox/PxLayout.h"
@@ -241,22 +242,11 @@ TPxIndexSet LoadIndexes(const TPxTable& table) {
     if (table.Header().NumKeyFields > 0)
         indexes.push_back(DescribePrimary(table));
 
-    // Upper-case name -> file; the first in name order wins when several
-    // differ only in case.
+    // Upper-case name -> file: the table's own (CompanionFilesOf).
     std::map<std::string, std::string> found;
-    const std::string base = UpperAscii(BaseNameOf(table.Path()));
-    std::string folder = FolderOf(table.Path());
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (UpperAscii(BaseNameOf(name)) != base || !ParseIndexExtension(ExtensionOf(name)))
-            continue;
-        std::string key = UpperAscii(name);
-        auto it = found.find(key);
-        if (it == found.end() || name < FileNameOf(it->second))
-            found[key] = folder.empty() ? name : folder + "/" + name;
-    }
+    for (const std::string& path : CompanionFilesOf(table.Path()))
+        if (ParseIndexExtension(ExtensionOf(path)))
+            found[UpperAscii(FileNameOf(path))] = path;
 
     std::vector<std::pair<std::pair<bool, unsigned>, TPxIndexInfo>> secondaries;
     for (const auto& [key, path] : found) {

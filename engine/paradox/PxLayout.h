@@ -40,6 +40,9 @@ constexpr std::size_t RecordSize = 0x00, HeaderSize = 0x02, FileType = 0x04, Blo
                       ChangeCount2 = 0x2E, WriteProtected = 0x38, Version = 0x39, MaxBlocks = 0x3A,
                       AuxPasswords = 0x3D, Rights = 0x3E, AutoInc = 0x49, FirstFree = 0x4D,
                       RealHeaderSize = 0x51, Flags55 = 0x55, Flags56 = 0x56;
+// The counts, block links and change counter every commit rewrites: what a
+// reader compares to learn that the table changed under it.
+constexpr std::size_t CommitStampEnd = 0x30;
 // Where the fixed part ends: the field list of .PX and .Y* files, and of
 // tables and .X* files before the extension.
 constexpr std::size_t FixedPart = 0x58;

@@ -1,5 +1,6 @@
 #include "engine/paradox/PxRules.h"
 
+#include "engine/io/TablePath.h"
 #include "engine/paradox/PxEncode.h"
 #include "engine/paradox/PxIndex.h"
 #include "engine/paradox/PxIndexReader.h"
@@ -56,7 +57,7 @@ bool AllBlank(const std::vector<TValue>& values, const std::vector<std::uint16_t
 
 TPxRules TPxRules::ForTable(const std::string& path) {
     auto table = TPxTable::Open(path);
-    return TPxRules(table->Path(), table->Header(), LoadValFile(*table, path));
+    return TPxRules(table->Path(), table->Header(), LoadValFile(*table, RulesTablePath(path)));
 }
 
 TPxRules::TPxRules(std::string tablePath, TPxHeader header, std::optional<TPxValidity> validity)

@@ -1,11 +1,12 @@
 #include "engine/paradox/PxRulesPost.h"
 
 #include "engine/EngineError.h"
-#include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
 #include "engine/paradox/PxRules.h"
 #include "engine/paradox/PxWriter.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace engine::paradox {
@@ -15,7 +16,11 @@ namespace {
 constexpr int MaxDepth = 16;
 
 std::string SameFileKey(const std::string& path) {
-    return UpperAscii(ResolvePath(path).value_or(path));
+    // Only a key: two paths of one file (through links, "..") are one table.
+    std::error_code ec;
+    const auto canonical =
+        std::filesystem::weakly_canonical(RealTablePath(path).value_or(path), ec);
+    return ec ? path : canonical.generic_string();
 }
 
 // The dependent tables a cascade changes, each in a batch of its own writer
@@ -125,6 +130,25 @@ private:
     std::vector<std::unique_ptr<TOpen>> FOpen;
 };
 
+// The writer's batch, open from the lock to the commit; given up unless committed.
+class TLockedChange {
+public:
+    explicit TLockedChange(TPxWriter& writer) : FWriter(writer) { FWriter.BeginBatch(); }
+    ~TLockedChange() {
+        try {
+            FWriter.RollbackBatch();
+        } catch (const TEngineError&) {
+            // Nothing of the batch reached the disk; the next change reloads.
+        }
+    }
+    TLockedChange(const TLockedChange&) = delete;
+    TLockedChange& operator=(const TLockedChange&) = delete;
+    void Commit() { FWriter.CommitBatch(); }
+
+private:
+    TPxWriter& FWriter;
+};
+
 } // namespace
 
 std::uint64_t PostInsert(TPxWriter& writer, const TPxRules& rules, std::vector<TValue> values) {
@@ -133,8 +157,10 @@ std::uint64_t PostInsert(TPxWriter& writer, const TPxRules& rules, std::vector<T
     return writer.Insert(values);
 }
 
-std::uint64_t PostModify(TPxWriter& writer, const TPxRules& rules, std::uint64_t number,
+std::uint64_t PostModify(TPxWriter& writer, const TPxRules& rules, const TRecordFinder& find,
                          std::vector<TValue> values) {
+    TLockedChange change(writer);
+    const std::uint64_t number = find(writer);
     const std::vector<TValue> before = writer.Read(number);
     rules.CheckFields(values);
     rules.CheckMasters(values, &before);
@@ -142,16 +168,20 @@ std::uint64_t PostModify(TPxWriter& writer, const TPxRules& rules, std::uint64_t
     for (const auto& reach : rules.CheckDependents(before, &values))
         cascade.Carry(rules, *reach, before, &values, 0);
     const std::uint64_t moved = writer.Modify(number, values);
+    change.Commit();
     cascade.Commit();
     return moved;
 }
 
-void PostDelete(TPxWriter& writer, const TPxRules& rules, std::uint64_t number) {
+void PostDelete(TPxWriter& writer, const TPxRules& rules, const TRecordFinder& find) {
+    TLockedChange change(writer);
+    const std::uint64_t number = find(writer);
     const std::vector<TValue> before = writer.Read(number);
     TCascade cascade(writer.Path());
     for (const auto& reach : rules.CheckDependents(before, nullptr))
         cascade.Carry(rules, *reach, before, nullptr, 0);
     writer.Delete(number);
+    change.Commit();
     cascade.Commit();
 }
 

@@ -2,10 +2,12 @@
 
 #include "engine/EngineError.h"
 #include "engine/io/ByteWriter.h"
+#include "engine/io/Companion.h"
 #include "engine/io/FileLock.h"
 #include "engine/io/Journal.h"
 #include "engine/io/PagedFile.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
 #include "engine/paradox/PxLayout.h"
 #include "engine/paradox/PxSecondaryIncremental.h"
 #include "engine/paradox/PxTable.h"
@@ -94,16 +96,9 @@ struct TPxSecondaryWriter::TEntry {
 
 std::vector<std::string> SecondaryIndexFiles(const std::string& tablePath) {
     std::vector<std::string> out;
-    const std::string base = UpperAscii(BaseNameOf(tablePath));
-    const std::string folder = FolderOf(tablePath);
-    std::error_code ec;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (UpperAscii(BaseNameOf(name)) == base && IndexSuffix(ExtensionOf(name)))
-            out.push_back(folder.empty() ? name : folder + "/" + name);
-    }
-    std::sort(out.begin(), out.end());
+    for (const std::string& path : CompanionFilesOf(tablePath))
+        if (IndexSuffix(ExtensionOf(path)))
+            out.push_back(path);
     return out;
 }
 
@@ -312,7 +307,7 @@ TPxLockedTable::TPxLockedTable(TPxLockedTable&&) noexcept = default;
 TPxLockedTable::~TPxLockedTable() = default;
 
 TPxLockedTable LockTableForChange(const std::string& tablePath) {
-    auto found = ResolvePath(tablePath);
+    auto found = RealTablePath(tablePath);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, tablePath + ": no such table");
     TPxLockedTable t;

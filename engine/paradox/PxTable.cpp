@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/io/Journal.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
 #include "engine/paradox/PxBlob.h"
 #include "engine/text/CodePage.h"
 
@@ -15,7 +16,7 @@ constexpr std::uint32_t PageBytes = 4096;
 } // namespace
 
 std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswordCallback&) {
-    const auto found = ResolvePath(path);
+    const auto found = RealTablePath(path);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, path + ": no such table");
     ReplayJournal(*found); // a change cut off by a crash is undone first

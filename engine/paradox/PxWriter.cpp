@@ -8,6 +8,8 @@
 #include "engine/io/Journal.h"
 #include "engine/io/PagedFile.h"
 #include "engine/io/PathResolve.h"
+#include "engine/io/TablePath.h"
+#include "engine/io/WriteHooks.h"
 #include "engine/paradox/PxBlobWriter.h"
 #include "engine/paradox/PxBlocks.h"
 #include "engine/paradox/PxCrypt.h"
@@ -41,12 +43,14 @@ std::optional<std::string> ForeignLockFile(const std::string& tablePath) {
 } // namespace
 
 std::unique_ptr<TPxWriter> TPxWriter::Open(const std::string& path) {
-    const auto found = ResolvePath(path);
+    const auto found = RealTablePath(path);
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, path + ": no such table");
     if (auto lock = ForeignLockFile(*found))
         throw TEngineError(DBIERR_LOCKED, *found + ": in use by other software (" +
                                               FileNameOf(*lock) + "); it can only be read");
+    if (const std::string twin = TwinNotice(*found); !twin.empty())
+        throw TEngineError(DBIERR_READONLY, twin);
     ReplayJournal(*found);
     std::unique_ptr<TPxWriter> writer(new TPxWriter(*found));
     writer->FLock = std::make_unique<TFileLock>(*found, std::defer_lock);
@@ -62,6 +66,12 @@ std::unique_ptr<TPxWriter> TPxWriter::Open(const std::string& path) {
 }
 
 TPxWriter::TPxWriter(std::string path) : FPath(std::move(path)) {}
+
+std::vector<std::byte> TPxWriter::CommitStamp() const {
+    const std::size_t n = std::min(FHeaderBytes.size(), hdr::CommitStampEnd);
+    return std::vector<std::byte>(FHeaderBytes.begin(),
+                                  FHeaderBytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 TPxWriter::~TPxWriter() {
     if (FBatch) {
@@ -83,6 +93,7 @@ TPxWriter::~TPxWriter() {
 }
 
 void TPxWriter::Load() {
+    FLoaded = false;
     FDb.reset();
     FPx.reset();
     FMb.reset();
@@ -104,6 +115,13 @@ void TPxWriter::Load() {
     FSecondary.reset();
     if (FTreePath.empty() && !SecondaryIndexFiles(FPath).empty())
         FSecondary = std::make_unique<TPxSecondaryWriter>(FPath, FHeader);
+    FLoaded = true;
+}
+
+void TPxWriter::CheckLoaded() const {
+    if (!FLoaded)
+        throw TEngineError(DBIERR_CORRUPT,
+                           FPath + ": the table could not be read for a change; try again");
 }
 
 void TPxWriter::LoadChain() {
@@ -201,7 +219,8 @@ void TPxWriter::Begin() {
     FLock->Lock();
     try {
         // The journal this writer keeps, found empty, holds nothing to replay.
-        bool reload = !(FJournal && FJournal->HeldEmpty()) && ReplayJournalLocked(FPath);
+        bool reload =
+            (!(FJournal && FJournal->HeldEmpty()) && ReplayJournalLocked(FPath)) || !FLoaded;
         if (!reload) {
             // Another process's commit always rewrites the header (its change counter).
             std::vector<std::byte> disk(FHeaderBytes.size());
@@ -234,6 +253,7 @@ void TPxWriter::Commit() {
     FJournal->Commit(files, FSync);
     NoteCommittedChain();
     FLock->Unlock();
+    RunWriteHook(TWritePoint::AfterCommit, FPath);
 }
 
 void TPxWriter::Rollback() {
@@ -394,6 +414,7 @@ void TPxWriter::AppendRaw(std::span<const std::byte> record,
 }
 
 std::optional<std::uint64_t> TPxWriter::FindKey(const std::vector<TValue>& keyValues) {
+    CheckLoaded();
     if (FHeader.NumKeyFields == 0 || keyValues.size() != FHeader.NumKeyFields)
         throw TEngineError(DBIERR_INVALIDPARAM, FPath + ": " + std::to_string(keyValues.size()) +
                                                     " key values for a key of " +
@@ -412,6 +433,7 @@ std::optional<std::uint64_t> TPxWriter::FindKey(const std::vector<TValue>& keyVa
 }
 
 std::vector<std::byte> TPxWriter::ReadRecordBytes(std::uint64_t number) {
+    CheckLoaded();
     const TPlace place = Locate(number);
     auto block = ReadBlock(FChain[place.Chain].Number);
     const auto r = BlockRecord(block, place.Slot, FHeader.RecordSize);

@@ -61,6 +61,9 @@ public:
     const TPxHeader& Header() const { return FHeader; }
     const std::vector<TPxFieldInfo>& Fields() const { return FHeader.Fields; }
     std::uint32_t RecordCount() const { return FHeader.NumRecords; }
+    // The stamp (see PxCommitStamp) of the table as this writer last read or
+    // committed it.
+    std::vector<std::byte> CommitStamp() const;
     // Waiting for the disk on every commit (the default) is what makes a
     // change survive a power loss; without it, only a crash of the program.
     void SetSync(bool sync) { FSync = sync; }
@@ -116,6 +119,8 @@ private:
 
     explicit TPxWriter(std::string path);
     void Load();
+    // Reads outside a change refuse while a failed load is all there is.
+    void CheckLoaded() const;
     void LoadChain();
     void LoadIndex();
     void Begin();
@@ -197,6 +202,9 @@ private:
     std::unique_ptr<TJournal> FJournal; // kept across this writer's commits
     bool FBatch = false;
     bool FSync = true;
+    // False from the start of a load to its end: what a failed load left is
+    // never used, the next change loads again.
+    bool FLoaded = false;
 };
 
 } // namespace engine::paradox

@@ -81,6 +81,7 @@ TPxWriter::TPlace TPxWriter::Locate(std::uint64_t number) const {
 }
 
 std::optional<std::uint64_t> TPxWriter::NumberAt(std::uint16_t block, std::uint32_t slot) const {
+    CheckLoaded();
     std::uint64_t n = 0;
     for (const TBlockInfo& b : FChain) {
         if (b.Number == block)

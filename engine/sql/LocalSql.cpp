@@ -1,10 +1,13 @@
 #include "engine/sql/LocalSql.h"
 
+#include "engine/EngineError.h"
 #include "engine/io/PathResolve.h"
 #include "engine/io/TablePath.h"
 #include "engine/sql/SqlLexer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
@@ -177,12 +180,32 @@ bool IsBlankSql(std::string_view sql) {
     return true;
 }
 
+namespace {
+
+// A bare file name is a table of the folder: a link there may only lead to
+// another file of it.
+void RefuseLinkOutOf(const std::string& name, const std::string& found,
+                     const std::string& directory) {
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(found, ec);
+    const auto folder = std::filesystem::canonical(directory.empty() ? "." : directory, ec);
+    if (ec || real.parent_path() != folder)
+        throw TEngineError(DBIERR_SQL, name + ": a link to a table outside " +
+                                           (directory.empty() ? "the folder" : directory) +
+                                           "; a table elsewhere is named by its quoted path");
+}
+
+} // namespace
+
 std::string ResolveSqlTableName(const std::string& name, const std::string& directory) {
     if (name.empty() || name[0] == ':')
         return {}; // aliases name no directory here
     std::string n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
-    return FindTableFile(AbsoluteTablePath(n, directory));
+    const std::string found = FindTableFile(AbsoluteTablePath(n, directory));
+    if (!found.empty() && n.find('/') == std::string::npos)
+        RefuseLinkOutOf(name, found, directory);
+    return found;
 }
 
 } // namespace engine

@@ -28,7 +28,9 @@ bool IsBlankSql(std::string_view sql);
 // The table file a Local SQL table name stands for: the name (backslashes read
 // as '/') relative to `directory`, with its extension, or without one as the
 // ".DB" then the ".DBF" table of that name, matched case-insensitively.
-// Empty when there is no such file.
+// Empty when there is no such file. A bare file name (no '/') names a table
+// of the folder: a link there that leads out of it throws
+// TEngineError(DBIERR_SQL); a path names any table.
 std::string ResolveSqlTableName(const std::string& name, const std::string& directory);
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/sql/SqlValue.h"
 #include "engine/value/Value.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +18,18 @@ namespace engine {
 
 class TSqlStatement;
 
+// What one query may take; a statement that reaches a limit fails with a
+// message that names it. No query runs unbounded: the time covers the whole
+// run, from Prepare to the last row.
+struct TSqlLimits {
+    std::chrono::milliseconds Time{60'000};
+    std::int64_t MemoryBytes = std::int64_t{1024} << 20; // SQLite's heap, for the process
+    int ValueBytes = 128 << 20;                          // one string or blob
+    int StatementBytes = 4 << 20;                        // the SQL text
+    // The engine settings' SQL TIME LIMIT and SQL MEMORY LIMIT.
+    static TSqlLimits FromSettings();
+};
+
 // One SQLite connection for one query over the engine's tables. It holds no
 // database of its own: tables are the files the query names, registered as
 // read-only virtual tables on demand. The connection is defensive: no ATTACH,
@@ -24,7 +38,8 @@ class TSqlStatement;
 class TSqlConnection {
 public:
     // Relative table names resolve against `workingDirectory`.
-    explicit TSqlConnection(std::string workingDirectory);
+    explicit TSqlConnection(std::string workingDirectory,
+                            const TSqlLimits& limits = TSqlLimits::FromSettings());
     TSqlConnection(const TSqlConnection&) = delete;
     TSqlConnection& operator=(const TSqlConnection&) = delete;
     ~TSqlConnection();
@@ -35,23 +50,31 @@ public:
     std::unique_ptr<TSqlStatement> Prepare(const std::string& sql);
 
     const std::string& WorkingDirectory() const { return FWorkDir; }
+    const TSqlLimits& Limits() const { return FLimits; }
+
+    // SQLite's message for a failed step, in words that name the limit
+    // reached when one was.
+    std::string FailureOf(int resultCode) const;
     // What the engine read past in the tables the queries used (a header
     // that miscounts its records), one line each, in the order met.
     const std::vector<std::string>& Notices() const { return FNotices; }
 
 private:
     [[noreturn]] void Throw(const std::string& context) const;
+    static int Progress(void* connection);
 
     sqlite3* FDb = nullptr;
     std::string FWorkDir;
     std::set<std::string> FRegistered; // upper-case names
+    TSqlLimits FLimits;
+    std::chrono::steady_clock::time_point FDeadline;
     std::vector<std::string> FNotices;
 };
 
 // A compiled query: its columns and its rows, one at a time.
 class TSqlStatement {
 public:
-    TSqlStatement(sqlite3* db, sqlite3_stmt* stmt);
+    TSqlStatement(const TSqlConnection& connection, sqlite3_stmt* stmt);
     TSqlStatement(const TSqlStatement&) = delete;
     TSqlStatement& operator=(const TSqlStatement&) = delete;
     ~TSqlStatement();
@@ -69,7 +92,7 @@ public:
     sqlite3_stmt* Handle() const { return FStmt; }
 
 private:
-    sqlite3* FDb;
+    const TSqlConnection& FConnection;
     sqlite3_stmt* FStmt;
     std::vector<std::optional<TSqlColumnType>> FTypes;
 };

@@ -45,6 +45,9 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
     TKeySearch::TFound Found;
     std::vector<UINT32> List;
     std::size_t Index = 0; // into List, or the position
+    // The table as the scan began: positions name its records only while
+    // the table cursor has not read the table anew (another process's commit).
+    std::uint64_t Generation = 0;
     // A column is decoded the first time SQLite asks for it on a row, so a
     // condition that fails on one column costs no decoding of the others.
     // DecodedAt[f] is the stamp of the row whose field f Values holds: the
@@ -60,6 +63,15 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
     UINT32 Position() const { return Found.Listed ? List[Index] : static_cast<UINT32>(Index); }
     bool AtEnd() const { return Found.Listed ? Index >= List.size() : Index >= Found.Last; }
 };
+
+// A value read after the table cursor read the table anew belongs to
+// another state than the rows before it.
+void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
+    if (table.Cursor->Generation() != cursor.Generation)
+        throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
+                                           ": another process changed the table while the "
+                                           "query read it; run the query again");
+}
 
 int Fail(sqlite3_vtab* vtab, const char* message) {
     sqlite3_free(vtab->zErrMsg);
@@ -211,6 +223,8 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
             cursor->Scan = 1; // its stamps would come round again
             std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
         }
+        table->Cursor->CatchUp();
+        cursor->Generation = table->Cursor->Generation();
         cursor->List.clear();
         if (idxNum == kKeyEquals && argc == 1 && table->Search)
             cursor->Found = table->Search->Find(argv[0], cursor->List);
@@ -246,10 +260,14 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
             table->Cursor->ReadField(position, field, v);
             cursor->DecodedAt[field] = stamp;
         }
-        if (v.Kind() == TValueKind::Blob)
-            SetSqlResult(context, table->Cursor->ReadBlob(v));
-        else
+        if (v.Kind() == TValueKind::Blob) {
+            const TValue blob = table->Cursor->ReadBlob(v);
+            CheckGeneration(*table, *cursor);
+            SetSqlResult(context, blob);
+        } else {
+            CheckGeneration(*table, *cursor);
             SetSqlResult(context, v);
+        }
         return SQLITE_OK;
     });
 }

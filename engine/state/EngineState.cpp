@@ -88,6 +88,10 @@ TEngineConfig ReadEngineConfig(const std::string& path) {
             config.NetProtocol = std::atoi(value.c_str());
         else if (key == "LOCAL SHARE")
             config.LocalShare = IsTrue(value);
+        else if (key == "SQL TIME LIMIT" && std::atoi(value.c_str()) > 0)
+            config.SqlTimeLimitSeconds = std::atoi(value.c_str());
+        else if (key == "SQL MEMORY LIMIT" && std::atoi(value.c_str()) > 0)
+            config.SqlMemoryLimitMegabytes = std::atoi(value.c_str());
     }
     return config;
 }

@@ -17,6 +17,9 @@ struct TEngineConfig {
     std::string PrivateDir;
     int NetProtocol = 0;
     bool LocalShare = false;
+    // What one SQL query may take: its whole run, and SQLite's heap.
+    int SqlTimeLimitSeconds = 60;       // SQL TIME LIMIT
+    int SqlMemoryLimitMegabytes = 1024; // SQL MEMORY LIMIT
 };
 
 // Reads "KEY=VALUE" lines (sections and ';' comments ignored, keys compared

@@ -20,8 +20,8 @@ class TTestMapHost : public TMapHost {
 public:
     TTestMapHost() : ScrollBox(std::make_unique<platform::TScrollBox>()) {}
 
-    bool IsSelected(const TTablePaint* Box) const override { return Selection.contains(Box); }
-    int SelectionCount() const override { return static_cast<int>(Selection.size()); }
+    bool IsSelected(const TTablePaint* Box) const override { return SelectedBoxes.contains(Box); }
+    int SelectionCount() const override { return static_cast<int>(SelectedBoxes.size()); }
     bool FieldTypesShown() const override { return FieldTypes; }
     bool CrossPointsShown() const override { return CrossPoints; }
     bool SnapToGridChecked() const override { return Snap; }
@@ -36,11 +36,52 @@ public:
     TLinkPaint* FindLinkAt(const platform::TPoint& P) override {
         return Index.FindLinkAt(P, HitSegment);
     }
+    void SetHitSegment(int Segment) override { HitSegment = Segment; }
+
+    const QList<TTablePaint*>& Selection() const override { return SelectedBoxes; }
+    void ToggleSelected(TTablePaint* Box) override {
+        if (!SelectedBoxes.removeAll(Box))
+            SelectedBoxes.append(Box);
+    }
+    void SelectAlone(TTablePaint* Box) override { SelectedBoxes = {Box}; }
+    void DeselectLink() override { Selected = nullptr; }
+    TTablePaint* DragLeader() const override { return Leader; }
+    void SetDragLeader(TTablePaint* Box) override { Leader = Box; }
+    bool MapChanged() const override { return Changed; }
+    void SetMapChanged(bool Value) override { Changed = Value; }
+    void UpdateCommands() override {}
+    void ClearRepaintList() override { RepaintAreas.clear(); }
+    void CollectRepaintLinks(const platform::TRect& Rect) override { RepaintAreas.append(Rect); }
+    int SurfaceWidth() const override { return Surface.Image().width(); }
+    int SurfaceHeight() const override { return Surface.Image().height(); }
+    QObject* MainWindow() override { return &Window; }
+    void MainPaintBoxMouseDown(QObject* Sender, platform::TMouseButton Button,
+                               platform::TShiftState Shift, int X, int Y) override {
+        Passed.append({'d', Sender, Button, Shift, X, Y});
+    }
+    void MainPaintBoxMouseMove(QObject* Sender, platform::TShiftState Shift, int X,
+                               int Y) override {
+        Passed.append({'m', Sender, platform::mbLeft, Shift, X, Y});
+    }
+    void MainPaintBoxMouseUp(QObject* Sender, platform::TMouseButton Button,
+                             platform::TShiftState Shift, int X, int Y) override {
+        Passed.append({'u', Sender, Button, Shift, X, Y});
+    }
+
+    // An event a box passed on to the map surface: 'd'own, 'm'ove or 'u'p.
+    struct TPassed {
+        char Kind;
+        QObject* Sender;
+        platform::TMouseButton Button;
+        platform::TShiftState Shift;
+        int X;
+        int Y;
+    };
 
     std::unique_ptr<platform::TScrollBox> ScrollBox;
     TLinkIndex Index{*ScrollBox};
     platform::TFixedCanvas Surface{800, 600};
-    QList<const TTablePaint*> Selection;
+    QList<TTablePaint*> SelectedBoxes;
     bool FieldTypes = true;
     bool CrossPoints = false;
     bool Snap = false;
@@ -52,6 +93,11 @@ public:
     int Node = -1;
     bool Erasing = false;
     int HitSegment = -1;
+    TTablePaint* Leader = nullptr;
+    bool Changed = false;
+    QList<platform::TRect> RepaintAreas;
+    QObject Window;
+    QList<TPassed> Passed;
 };
 
 // The metrics of zoom 1, as the program starts.

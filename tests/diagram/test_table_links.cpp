@@ -251,7 +251,7 @@ TEST_F(TableLinksTest, EndsFollowTheBoxesAndSnapOnlyWhileABoxIsDragged) {
     EXPECT_EQ(Link->Nodes(), (std::vector<TPoint>{{200, 100}})) << "nodes stay";
 
     // While D is dragged alone its ends snap as its outline does.
-    Host.Selection = {D};
+    Host.SelectedBoxes = {D};
     Host.HorzPos = 100;
     D->SetDragging(true);
     D->SetLeft(211); // surface x 311, snapped to 304
@@ -303,7 +303,7 @@ protected:
 
     // The outline at the new place, then again to erase it before the next move.
     void DragTo(TTablePaint* B, int X, int Y) {
-        Host.Selection = {B};
+        Host.SelectedBoxes = {B};
         B->SetDragging(true);
         B->SetBounds(X, Y, B->GetWidth(), B->GetHeight());
         B->Paint();
@@ -356,7 +356,7 @@ TEST_F(LinkFeedbackTest, AGroupOutlineOrAHiddenLinkGivesNoFeedback) {
     EXPECT_EQ(Host.Surface.Image(), Before) << "a hidden link is not drawn inverted";
 
     Link->SetVisible(true);
-    Host.Selection = {D, AllBoxes()[0]};
+    Host.SelectedBoxes = {D, AllBoxes()[0]};
     D->SetBounds(380, 60, D->GetWidth(), D->GetHeight());
     D->Paint();
     EXPECT_EQ(Host.Surface.Image(), Before) << "boxes dragged as a group leave links alone";

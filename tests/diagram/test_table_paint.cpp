@@ -171,7 +171,7 @@ TEST_F(TablePaintTest, WhileDraggedAloneTheControlStaysAndTheLogicalBoundsMove) 
     TTablePaint* Box = TwoFieldBox();
     Box->SetLinksShown(true);
     Box->SetBounds(40, 48, Box->GetWidth(), Box->GetHeight());
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     Box->SetDragging(true);
     const QImage Before = Host.Surface.Image().copy();
 
@@ -195,10 +195,10 @@ TEST_F(TablePaintTest, WhileDraggedAloneTheControlStaysAndTheLogicalBoundsMove) 
 
     // In a group the getters give the control's own bounds.
     auto* Other = FixedMetricBox(Host, "T2");
-    Host.Selection = {Box, Other};
+    Host.SelectedBoxes = {Box, Other};
     EXPECT_EQ(Box->GetLeft(), 40);
 
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     const int Left = Box->GetLeft();
     const int Top = Box->GetTop();
     Box->SetDragging(false);
@@ -218,7 +218,7 @@ TEST_F(TablePaintTest, ScrollingKeepsTheLogicalBoundsOnTheControl) {
     ASSERT_GT(Scrolled, 0);
     EXPECT_EQ(Box->Left(), 100 - Scrolled);
     // A drag that starts now starts from where the control is.
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     Box->SetDragging(true);
     EXPECT_EQ(Box->GetLeft(), Box->Left());
 }

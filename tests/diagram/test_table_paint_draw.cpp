@@ -247,7 +247,7 @@ TEST_F(TablePaintDrawTest, SmallerZoomsScaleHeadsColumnsAndDots) {
 TEST_F(TablePaintDrawTest, SelectedBoxTurnsFrameAndLinesOliveButNotItsText) {
     TTablePaint* Box = BracketBox();
     const QImage Plain = Painted(Box);
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     const QImage Image = Painted(Box);
     // The dotted frame, two pixels wide, runs one pixel in from the plain one.
     const QRect LeftEdge = InkBounds(Image, Area(8, 2, 12, 22), clOlive);
@@ -320,7 +320,7 @@ TEST_F(TablePaintScreenTest, ANewBoxDrawsNothingBeforeItIsPlaced) {
     Second->SetBounds(200, 200, Second->GetWidth(), Second->GetHeight());
     Host.ScrollBox->Repaint();
     // While loading several tables the earlier boxes are selected.
-    Host.Selection = {First, Second};
+    Host.SelectedBoxes = {First, Second};
     auto* Box = new TTablePaint(Host, TableProps("NEW"), Host.ScrollBox.get());
     EXPECT_GT(Box->GetWidth(), 0);
     EXPECT_EQ(Pixel(2, 2), clAqua);
@@ -342,7 +342,7 @@ TEST_F(TablePaintScreenTest, RepaintingPartOfABoxRedrawsTheRowsInIt) {
 TEST_F(TablePaintDrawTest, DragOutlineIsInvertedAndDrawingItTwiceErasesIt) {
     TTablePaint* Box = BracketBox();
     Box->SetBounds(37, 21, Box->GetWidth(), Box->GetHeight());
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     Host.Snap = true;
     Host.HorzPos = 100;
     Box->SetDragging(true);
@@ -386,7 +386,7 @@ TEST_F(TablePaintDrawTest, DragOutlineIsInvertedAndDrawingItTwiceErasesIt) {
 TEST_F(TablePaintDrawTest, GroupOutlineIsTheFrameAndTheTitleLine) {
     TTablePaint* Box = BracketBox();
     Box->SetBounds(40, 24, Box->GetWidth(), Box->GetHeight());
-    Host.Selection = {Box, FixedMetricBox(Host, "OTHER")};
+    Host.SelectedBoxes = {Box, FixedMetricBox(Host, "OTHER")};
     Box->SetDragging(true);
     const QImage Before = Host.Surface.Image().copy();
     Box->Paint();
@@ -401,7 +401,7 @@ TEST_F(TablePaintDrawTest, GroupOutlineIsTheFrameAndTheTitleLine) {
 TEST_F(TablePaintDrawTest, BeforeItsLinksExistALoneSelectedBoxIsItsOutline) {
     TTablePaint* Box = BracketBox();
     Box->SetLinksShown(false);
-    Host.Selection = {Box};
+    Host.SelectedBoxes = {Box};
     const QImage Before = Host.Surface.Image().copy();
     Box->Paint();
     EXPECT_FALSE(Differences(Host.Surface.Image(), Before).isNull());

@@ -161,7 +161,7 @@ TEST_F(TablePaintFixtureTest, RenderedBoxesShowBodiesTitlesAndArrowHeads) {
         ASSERT_NE(Boxes.back(), nullptr);
         Boxes.back()->SetLinksShown(true);
     }
-    Host.Selection = {Boxes[3]};
+    Host.SelectedBoxes = {Boxes[3]};
     const QString Keep = qEnvironmentVariable("MORKALINE_RENDER_DIR");
     platform::TImageCanvas Measure(10, 10);
     double Old = 1.0;

@@ -286,9 +286,9 @@ TEST(TDbiCursor, WritesAreRefusedOnATableOpenForReading) {
             if (op == 0)
                 t.Cursor->InsertRecord(values);
             else if (op == 1)
-                t.Cursor->ModifyRecord(0, values);
+                t.Cursor->ModifyRecord(0, {}, values);
             else
-                t.Cursor->DeleteRecord(0);
+                t.Cursor->DeleteRecord(0, {});
             ADD_FAILURE() << "write " << op << " was not refused";
         } catch (const TEngineError& e) {
             EXPECT_EQ(e.Code(), DBIERR_READONLY);

@@ -16,7 +16,7 @@ set(inner engine/io/ engine/text/)
 set(model engine/value/ engine/state/)
 set(drivers engine/paradox/ engine/dbase/)
 
-layer(FILES engine/EngineError.h NO_QT)
+layer(FILES engine/EngineError.* NO_QT)
 layer(FILES engine/io/ SEES ${error} NO_QT)
 layer(FILES engine/text/ SEES ${error} NO_QT)
 layer(FILES engine/Dbi*.h SEES ${error} NO_QT)

@@ -105,6 +105,50 @@ TEST(Canvas, InvertingTwiceRestoresEveryPixel) {
     }
 }
 
+// Long upright lines and frames are drawn in pieces; they keep exactly the pixels that Qt
+// gives them drawn whole.
+TEST(Canvas, LongUprightLinesAndFramesKeepTheirPixels) {
+    struct Case {
+        TPoint From, To;
+    };
+    const Case lines[] = {{{10, 7}, {10, 290}}, {{10, 290}, {10, 7}},  {{3, 20}, {297, 20}},
+                          {{297, 20}, {3, 20}}, {{40, 40}, {40, 104}}, {{40, 104}, {40, 40}},
+                          {{50, 50}, {50, 179}}};
+    for (const Case& c : lines) {
+        SCOPED_TRACE(testing::Message()
+                     << c.From.x << "," << c.From.y << " to " << c.To.x << "," << c.To.y);
+        TImageCanvas canvas(300, 300);
+        canvas.Pen.Mode = pmNot;
+        canvas.MoveTo(c.From.x, c.From.y);
+        canvas.LineTo(c.To.x, c.To.y);
+        const int length = std::abs(c.To.x - c.From.x) + std::abs(c.To.y - c.From.y);
+        EXPECT_EQ(static_cast<int>(PixelsOf(canvas, {0, 0, 300, 300}, clBlack).size()), length);
+        EXPECT_EQ(canvas.GetPixel(c.From.x, c.From.y), clBlack);
+        EXPECT_EQ(canvas.GetPixel(c.To.x, c.To.y), clWhite);
+    }
+    const TRect frames[] = {
+        {5, 6, 260, 290}, {20, 20, 22, 200}, {30, 30, 31, 250}, {8, 9, 240, 10}};
+    for (const TRect& r : frames) {
+        SCOPED_TRACE(testing::Message()
+                     << r.Left << "," << r.Top << " " << r.Right << "," << r.Bottom);
+        for (TPenMode mode : {pmCopy, pmNot}) {
+            TImageCanvas canvas(300, 300);
+            PaintPattern(canvas.Image());
+            QImage whole = canvas.Image().copy();
+            canvas.Pen.Mode = mode;
+            canvas.Brush.Style = bsClear;
+            canvas.Rectangle(r);
+            QPainter painter(&whole);
+            painter.setCompositionMode(mode == pmNot ? QPainter::RasterOp_NotDestination
+                                                     : QPainter::CompositionMode_SourceOver);
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+            painter.end();
+            EXPECT_EQ(canvas.Image(), whole) << "mode " << mode;
+        }
+    }
+}
+
 TEST(Canvas, InvertedPixelsKeepTheImageOpaque) {
     TImageCanvas canvas(10, 10, clWhite);
     canvas.Pen.Mode = pmNot;

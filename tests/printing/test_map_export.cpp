@@ -81,7 +81,7 @@ TEST_F(MapExport, ThePictureIsTheMapAtFullSizeWhateverTheWindowShows) {
     ZoomLiveMap(Map.Boxes, Map.Links, 0.5);
     Map.Host.HorzPos = 120;
     Map.Host.VertPos = 40;
-    Map.Host.Selection = {Map.Boxes[0], Map.Boxes[3]};
+    Map.Host.SelectedBoxes = {Map.Boxes[0], Map.Boxes[3]};
     const QPalette Kept = QApplication::palette();
     QPalette Dark;
     for (QPalette::ColorRole Role : {QPalette::Base, QPalette::Window, QPalette::Button})

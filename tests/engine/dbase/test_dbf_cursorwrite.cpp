@@ -221,8 +221,8 @@ TEST(DbfCursorWrite, RefusedWritesChangeNothing) {
     auto expectRefused = [&](TDbiCursor& cursor, DBIResult code) {
         const std::vector<TValue> row = {TValue::Text("x")};
         for (const auto& change : std::vector<std::function<void()>>{
-                 [&] { cursor.InsertRecord(row); }, [&] { cursor.ModifyRecord(0, row); },
-                 [&] { cursor.DeleteRecord(0); }})
+                 [&] { cursor.InsertRecord(row); }, [&] { cursor.ModifyRecord(0, {}, row); },
+                 [&] { cursor.DeleteRecord(0, {}); }})
             try {
                 change();
                 ADD_FAILURE() << "not refused";

@@ -323,8 +323,8 @@ TEST(PxCursorWrite, ReadOnlyTablesRefuse) {
     const auto before = pxtest::Snapshot(dir.Path());
     for (const auto& write : std::vector<std::function<void()>>{
              [&] { cursor->InsertRecord(values); },
-             [&] { cursor->ModifyRecord(0, values); },
-             [&] { cursor->DeleteRecord(0); },
+             [&] { cursor->ModifyRecord(0, {}, values); },
+             [&] { cursor->DeleteRecord(0, {}); },
          }) {
         try {
             write();

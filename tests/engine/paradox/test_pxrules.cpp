@@ -74,6 +74,11 @@ TEST(PxRulesPicture, MatchesAndShapesText) {
 
 namespace {
 
+// A record known by its number: nobody else writes these tables.
+TRecordFinder At(std::uint64_t number) {
+    return [number](TPxWriter&) { return number; };
+}
+
 std::string MakeTable(const pxtest::TTempDir& dir, const std::string& name,
                       std::vector<TPxFieldShape> fields, std::uint16_t keyFields) {
     TPxTableShape shape;
@@ -278,19 +283,19 @@ TEST(PxRules, RestrictAndCascadeOnPost) {
         PostInsert(*d, dr, DetailRow(10, 1));
         PostInsert(*d, dr, DetailRow(11, 1));
         PostInsert(*d, dr, DetailRow(12, std::nullopt)); // a blank key needs no master
-        EXPECT_EQ(RuleMessage([&] { PostModify(*d, dr, 0, DetailRow(10, 7)); }),
+        EXPECT_EQ(RuleMessage([&] { PostModify(*d, dr, At(0), DetailRow(10, 7)); }),
                   rulemsg::MasterMissing);
         // Master 2 has no dependents: its key may change and it may go.
-        PostModify(*m, mr, 1, MasterRow(3));
-        PostDelete(*m, mr, 1);
+        PostModify(*m, mr, At(1), MasterRow(3));
+        PostDelete(*m, mr, At(1));
         ASSERT_EQ(m->RecordCount(), 1u);
 
-        const std::string changed = RuleMessage([&] { PostModify(*m, mr, 0, MasterRow(5)); });
+        const std::string changed = RuleMessage([&] { PostModify(*m, mr, At(0), MasterRow(5)); });
         if (rule == TPxRiRule::Restrict) {
             EXPECT_EQ(changed, rulemsg::HasDependents);
             EXPECT_EQ(m->Read(0)[0], TValue::Int(1));
             EXPECT_EQ(d->Read(0)[1], TValue::Int(1));
-            EXPECT_EQ(RuleMessage([&] { PostDelete(*m, mr, 0); }), rulemsg::HasDependents);
+            EXPECT_EQ(RuleMessage([&] { PostDelete(*m, mr, At(0)); }), rulemsg::HasDependents);
             EXPECT_EQ(m->RecordCount(), 1u);
             continue;
         }
@@ -301,7 +306,7 @@ TEST(PxRules, RestrictAndCascadeOnPost) {
         EXPECT_EQ(rows[0][1], TValue::Int(5));
         EXPECT_EQ(rows[1][1], TValue::Int(5));
         EXPECT_TRUE(rows[2][1].IsNull());
-        PostDelete(*m, mr, 0);
+        PostDelete(*m, mr, At(0));
         EXPECT_TRUE(pxwtest::ValuesOf(p.Master).empty());
         rows = pxwtest::ValuesOf(p.Detail);
         ASSERT_EQ(rows.size(), 1u); // only the record with a blank key stays
@@ -353,7 +358,7 @@ TEST(PxRules, RandomChangesNeverOrphanADependent) {
                 const int to = 1 + pick(30);
                 const bool ok = masters.count(to) > 0;
                 EXPECT_EQ(
-                    RuleMessage([&] { PostModify(*d, dr, number(*d, id), DetailRow(id, to)); }),
+                    RuleMessage([&] { PostModify(*d, dr, At(number(*d, id)), DetailRow(id, to)); }),
                     ok ? "" : rulemsg::MasterMissing);
                 if (ok)
                     details[id] = to;
@@ -363,8 +368,9 @@ TEST(PxRules, RandomChangesNeverOrphanADependent) {
                 if (masters.count(to))
                     continue;
                 const bool ok = cascade || dependents(id) == 0;
-                EXPECT_EQ(RuleMessage([&] { PostModify(*m, mr, number(*m, id), MasterRow(to)); }),
-                          ok ? "" : rulemsg::HasDependents);
+                EXPECT_EQ(
+                    RuleMessage([&] { PostModify(*m, mr, At(number(*m, id)), MasterRow(to)); }),
+                    ok ? "" : rulemsg::HasDependents);
                 if (ok) {
                     masters.erase(id);
                     masters.insert(to);
@@ -376,7 +382,7 @@ TEST(PxRules, RandomChangesNeverOrphanADependent) {
                 refused += !ok;
             } else if (op == 4 && masters.count(id)) {
                 const bool ok = cascade || dependents(id) == 0;
-                EXPECT_EQ(RuleMessage([&] { PostDelete(*m, mr, number(*m, id)); }),
+                EXPECT_EQ(RuleMessage([&] { PostDelete(*m, mr, At(number(*m, id))); }),
                           ok ? "" : rulemsg::HasDependents);
                 if (ok) {
                     masters.erase(id);
@@ -385,7 +391,7 @@ TEST(PxRules, RandomChangesNeverOrphanADependent) {
                 }
                 refused += !ok;
             } else if (op == 5 && details.count(id)) {
-                PostDelete(*d, dr, number(*d, id));
+                PostDelete(*d, dr, At(number(*d, id)));
                 details.erase(id);
             }
             // The tables hold the model, and every key names a master.
@@ -447,13 +453,13 @@ TEST(PxRules, CascadeCarriesThroughAChain) {
         PostInsert(*t, tr, {TValue::Int(1)});
         PostInsert(*m, mr, {TValue::Int(1), TValue::Text("a")});
         PostInsert(*l, lr, {TValue::Int(7), TValue::Int(1)});
-        PostModify(*t, tr, 0, {TValue::Int(2)});
+        PostModify(*t, tr, At(0), {TValue::Int(2)});
     }
     EXPECT_EQ(pxwtest::ValuesOf(mid)[0][0], TValue::Int(2));
     EXPECT_EQ(pxwtest::ValuesOf(leaf)[0][1], TValue::Int(2));
     {
         auto t = TPxWriter::Open(top);
-        PostDelete(*t, tr, 0);
+        PostDelete(*t, tr, At(0));
     }
     EXPECT_TRUE(pxwtest::ValuesOf(mid).empty());
     EXPECT_TRUE(pxwtest::ValuesOf(leaf).empty());
