@@ -264,7 +264,9 @@ template <typename F> void TPxCursor::InView(F&& read) {
             read();
             // What the disk gave belongs to the view while the table's stamp
             // is the view's: every commit rewrites the stamp before anything else.
-            if (TFile::ReadsMade() == reads || ReadHeaderStamp() == FHeaderStamp)
+            // Asked through the file the reads went through: a file put in
+            // its place later is CatchUp's to find.
+            if (TFile::ReadsMade() == reads || PxFileCommitStamp(FTable->File()) == FHeaderStamp)
                 return;
         } catch (const TEngineError&) {
             if (ReadHeaderStamp() == FHeaderStamp)

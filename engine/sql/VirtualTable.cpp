@@ -201,8 +201,12 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
         auto* table = static_cast<TVirtualTable*>(vtab);
         auto cursor = std::make_unique<TVirtualCursor>();
         const std::size_t fields = table->Cursor->FieldDescs().size();
+        // A new statement reads the table as it is now, the same state for
+        // all its lookups (a join's are many and each must stay cheap).
+        table->Cursor->CatchUp();
+        cursor->Generation = table->Cursor->Generation();
         if (table->Search)
-            table->Search->Forget(); // a new statement: what it finds is read anew
+            table->Search->Forget(); // what it finds is read anew
         cursor->DecodedAt.assign(fields, 0);
         cursor->Values.resize(fields);
         *out = cursor.release();
@@ -223,8 +227,6 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
             cursor->Scan = 1; // its stamps would come round again
             std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
         }
-        table->Cursor->CatchUp();
-        cursor->Generation = table->Cursor->Generation();
         cursor->List.clear();
         if (idxNum == kKeyEquals && argc == 1 && table->Search)
             cursor->Found = table->Search->Find(argv[0], cursor->List);
