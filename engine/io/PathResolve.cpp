@@ -31,6 +31,10 @@ struct TFolderListing {
     timespec Modified{};
     timespec ReadAt{};
     std::unordered_map<std::string, std::vector<std::string>> ByUpperName;
+    // The upper-case names by their base name: a table's companions are
+    // found without going through the whole folder, whose size would
+    // otherwise weigh on every table opened in it.
+    std::unordered_map<std::string, std::vector<std::string>> ByUpperBase;
 };
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -48,7 +52,10 @@ bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& 
     ::clock_gettime(CLOCK_REALTIME, &out.ReadAt);
     while (dirent* e = ::readdir(d.get())) {
         std::string entry = e->d_name;
-        auto& names = out.ByUpperName[UpperName(entry)];
+        std::string upper = UpperName(entry);
+        auto& names = out.ByUpperName[upper];
+        if (names.empty())
+            out.ByUpperBase[BaseNameOf(upper)].push_back(upper);
         names.insert(std::lower_bound(names.begin(), names.end(), entry), entry);
     }
     return true;
@@ -88,6 +95,13 @@ template <class F> bool WithListing(const std::string& dir, F&& use) {
         return false;
     use(listing, true);
     return true;
+}
+
+const std::vector<std::string>& UpperNamesWithBase(const TFolderListing& listing,
+                                                   const std::string& upperBase) {
+    static const std::vector<std::string> none;
+    auto it = listing.ByUpperBase.find(upperBase);
+    return it == listing.ByUpperBase.end() ? none : it->second;
 }
 
 // Every name of the folder that is `name` but for case, in name order, as
@@ -243,10 +257,11 @@ std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
     const std::string dir = folder.empty() ? "." : folder;
     const std::string base = UpperName(BaseNameOf(tablePath));
     std::vector<std::string> extensions; // one per upper-case name
+    const std::string self = UpperName(FileNameOf(tablePath));
     WithListing(dir, [&](const TFolderListing& listing, bool) {
         extensions.clear();
-        for (const auto& [upper, names] : listing.ByUpperName)
-            if (BaseNameOf(upper) == base && upper != UpperName(FileNameOf(tablePath)))
+        for (const std::string& upper : UpperNamesWithBase(listing, base))
+            if (upper != self)
                 extensions.push_back(ExtensionOf(upper));
         return true;
     });
@@ -265,10 +280,11 @@ std::vector<std::string> TwinFiles(const std::string& tablePathAsGiven) {
     std::vector<std::string> names;
     WithListing(folder.empty() ? "." : folder, [&](const TFolderListing& listing, bool) {
         names.clear();
-        const std::string base = UpperName(BaseNameOf(tablePath));
-        for (const auto& [upper, variants] : listing.ByUpperName)
-            if (BaseNameOf(upper) == base)
-                names.insert(names.end(), variants.begin(), variants.end());
+        for (const std::string& upper :
+             UpperNamesWithBase(listing, UpperName(BaseNameOf(tablePath)))) {
+            const std::vector<std::string>& variants = listing.ByUpperName.at(upper);
+            names.insert(names.end(), variants.begin(), variants.end());
+        }
         return true;
     });
     for (const std::string& name : names)
