@@ -68,15 +68,27 @@ bool MissIsCertain(const TFolderListing& l) {
     return l.ReadAt.tv_sec > l.Modified.tv_sec + 1;
 }
 
+// The listings kept, one per folder for every lookup (outside the template
+// below, which would keep one set per caller).
+struct TListingCache {
+    std::mutex Lock;
+    std::unordered_map<std::string, TFolderListing> Folders;
+};
+
+TListingCache& Listings() {
+    static TListingCache cache;
+    return cache;
+}
+
 // The folder's listing, read again when the folder changed since; runs
 // `use` on it under the cache's lock. False when the folder cannot be read.
 template <class F> bool WithListing(const std::string& dir, F&& use) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    static std::mutex lock;
-    static std::unordered_map<std::string, TFolderListing> cache;
-    std::lock_guard guard(lock);
+    TListingCache& listings = Listings();
+    std::lock_guard guard(listings.Lock);
+    auto& cache = listings.Folders;
     if (cache.size() > 256)
         cache.clear();
     TFolderListing& listing = cache[dir];
