@@ -61,9 +61,10 @@ bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& 
     return true;
 }
 
-// A miss may be trusted only when the folder had been still for a while when
-// it was listed: file times have a coarse tick, so a file made in the tick of
-// the listing could leave the folder's time unchanged.
+// A listing's misses (and its names) may be trusted only when the folder had
+// been still for a while when it was listed: file times have a coarse tick,
+// so a file made or removed in the tick of the listing could leave the
+// folder's time unchanged.
 bool MissIsCertain(const TFolderListing& l) {
     return l.ReadAt.tv_sec > l.Modified.tv_sec + 1;
 }
@@ -126,9 +127,12 @@ std::vector<std::string> Variants(const std::string& folder, const std::string& 
         auto it = listing.ByUpperName.find(UpperName(name));
         if (it == listing.ByUpperName.end())
             return fresh || MissIsCertain(listing);
+        // A listing made well after the folder last changed is exact (see
+        // MissIsCertain): its names need no look of their own.
+        const bool exact = fresh || MissIsCertain(listing);
         bool gone = false;
         for (const std::string& n : it->second) {
-            if (Exists(dir + "/" + n))
+            if (exact || Exists(dir + "/" + n))
                 found.push_back(n);
             else
                 gone = true;
@@ -243,9 +247,10 @@ std::string BaseNameOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
-                                         const std::string& extension) {
-    const std::string tablePath = TableFile(tablePathAsGiven);
+namespace {
+
+// FindCompanion of a table named as it exists (TableFile).
+std::optional<std::string> CompanionOf(const std::string& tablePath, const std::string& extension) {
     const std::string folder = FolderOf(tablePath);
     const std::string base = BaseNameOf(tablePath);
     const std::vector<std::string> found = Variants(folder, base + extension);
@@ -261,6 +266,13 @@ std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
         if (!OfATwin(tablePath, name))
             return InFolder(folder, name);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
+                                         const std::string& extension) {
+    return CompanionOf(TableFile(tablePathAsGiven), extension);
 }
 
 std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
@@ -279,7 +291,7 @@ std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
     });
     std::vector<std::string> out;
     for (const std::string& ext : extensions)
-        if (auto found = FindCompanion(tablePath, ext))
+        if (auto found = CompanionOf(tablePath, ext))
             out.push_back(*found);
     std::sort(out.begin(), out.end());
     return out;
