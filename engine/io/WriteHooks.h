@@ -12,6 +12,7 @@ enum class TWritePoint {
     BeforeLock,  // a table's write lock is about to be taken
     MidApply,    // a commit has written its first file (the table's), not the others
     AfterCommit, // a change is on disk and its lock released
+    ViewRead,    // a cursor has read the table, not yet checked it was one commit's
 };
 
 using TWriteHook = std::function<void(TWritePoint point, const std::string& tablePath)>;

@@ -2,8 +2,11 @@
 
 #include "engine/io/Companion.h"
 #include "engine/io/File.h"
+#include "engine/io/FileLock.h"
+#include "engine/io/Journal.h"
 #include "engine/io/PathResolve.h"
 #include "engine/io/TablePath.h"
+#include "engine/io/WriteHooks.h"
 #include "engine/paradox/PxCommitted.h"
 #include "engine/paradox/PxEncode.h"
 #include "engine/paradox/PxFieldMap.h"
@@ -254,7 +257,7 @@ UINT32 TPxCursor::RecordCount() const {
 
 template <typename F> void TPxCursor::InView(F&& read) {
     constexpr int Reloads = 3;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; attempt <= Reloads; ++attempt) {
         if (FReloadDue) {
             Reload();
             FReloadDue = false;
@@ -262,6 +265,7 @@ template <typename F> void TPxCursor::InView(F&& read) {
         const std::uint64_t reads = TFile::ReadsMade();
         try {
             read();
+            RunWriteHook(TWritePoint::ViewRead, FPath);
             // What the disk gave belongs to the view while the table's stamp
             // is the view's: every commit rewrites the stamp before anything else.
             // Asked through the file the reads went through: a file put in
@@ -272,11 +276,17 @@ template <typename F> void TPxCursor::InView(F&& read) {
             if (ReadHeaderStamp() == FHeaderStamp)
                 throw;
         }
-        if (attempt == Reloads)
-            throw TEngineError(DBIERR_LOCKED,
-                               FPath + ": other users keep changing the table; try again");
         FReloadDue = true; // another process committed since the view was read
     }
+    // Others commit faster than the view can be read again: the table's lock
+    // holds their commits back for one read. This process holds no lock of
+    // the table here, or nobody could have committed in between.
+    TFileLock lock(FPath);
+    ReplayJournalLocked(FPath);
+    Reload();
+    FReloadDue = false;
+    read();
+    RunWriteHook(TWritePoint::ViewRead, FPath);
 }
 
 TPxCursor::TPlace TPxCursor::Locate(UINT32 position) {

@@ -2,13 +2,16 @@
 // made to land exactly where the first one is most exposed: just before it
 // takes the table's lock, or while the second is half-way through writing.
 
+#include "engine/EngineError.h"
 #include "engine/components/DatabaseError.h"
 #include "engine/components/Table.h"
+#include "engine/io/FileLock.h"
 #include "engine/io/PathResolve.h"
 #include "engine/io/WriteHooks.h"
 #include "engine/paradox/PxCreate.h"
 #include "engine/paradox/PxIndex.h"
 #include "engine/paradox/PxSecondaryWriter.h"
+#include "engine/paradox/PxWriter.h"
 #include "engine/paradox/test_pxwrite_support.h"
 #include "engine/test_px_support.h"
 #include "engine/test_two_process_support.h"
@@ -333,6 +336,63 @@ TEST(PxTwoWriters, AReaderNeverSeesACommitHalfWay) {
     const std::vector<std::string> after = {"30:a", "20:b", "10:c", "5:d"};
     EXPECT_TRUE(seen == before || seen == after) << ::testing::PrintToString(seen);
     EXPECT_EQ(Rows(path, "Name"), after);
+}
+
+// Another process commits after every read the reader makes, for as long as
+// the table is not locked: the reader still gets its record, read under the
+// table's lock at last, instead of giving up. The other's keys come after
+// the record read, which stays where it was.
+TEST(PxTwoWriters, AReaderGetsItsRecordWhileOthersCommitAfterEveryRead) {
+    pxtest::TTempDir dir;
+    const std::string path = MakePeople(dir);
+    {
+        // Blocks enough that the last record is read from the disk, not
+        // from what opening the table read.
+        auto writer = TPxWriter::Open(path);
+        writer->BeginBatch();
+        for (int id = 1000; id < 2000; ++id)
+            writer->Insert({TValue::Int(id), TValue::Text("p")});
+        writer->CommitBatch();
+    }
+    twoproc::TPeer other([&](twoproc::TPeer& self) {
+        TTable t;
+        t.SetTableName(path);
+        t.Open();
+        for (int id = 3000; self.Await(); ++id) {
+            Append(t, id, "z");
+            t.Post();
+            self.Tell();
+        }
+    });
+
+    TTable reader;
+    reader.SetTableName(path);
+    reader.Open();
+    int commits = 0;
+    std::string error;
+    SetWriteHook([&](TWritePoint point, const std::string& table) {
+        if (point != TWritePoint::ViewRead || FileNameOf(table) != FileNameOf(path))
+            return;
+        try {
+            TFileLock probe(path, 0);
+        } catch (const TEngineError&) {
+            return; // the reader holds the lock: nobody commits now
+        }
+        other.Run();
+        ++commits;
+    });
+    try {
+        reader.Last();
+    } catch (const EDatabaseError& e) {
+        error = e.what();
+    }
+    SetWriteHook({});
+    ASSERT_EQ(other.Join(), 0);
+    EXPECT_EQ(error, "");
+    EXPECT_GE(commits, 4); // every read but the locked one was overtaken
+    EXPECT_EQ(reader.FieldByName("Id").Value().AsInt(), 1999);
+    EXPECT_EQ(Rows(path).size(), 1003u + static_cast<unsigned>(commits));
+    pxwtest::ExpectValidTable(path);
 }
 
 } // namespace
