@@ -7,6 +7,7 @@
 #include "documents/RecentFiles.h"
 #include "documents/TableInsertion.h"
 #include "mapwindow/Arrangement.h"
+#include "mapwindow/FindTable.h"
 #include "mapwindow/MapSurface.h"
 #include "mapwindow/MouseWork.h"
 #include "platform/Dialogs.h"
@@ -105,6 +106,38 @@ void TMapForm::Zoom141Click() {
 
 void TMapForm::Zoom411Click() {
     FSurface->ZoomTo(Zoom411, 0.25);
+}
+
+void TMapForm::BringToFront1Click() {
+    FArrangement->BringToFront();
+}
+
+void TMapForm::SendtoBack1Click() {
+    FArrangement->SendToBack();
+}
+
+void TMapForm::Delete1Click() {
+    FArrangement->DeleteSelection();
+}
+
+void TMapForm::Selectall1Click() {
+    FArrangement->SelectAll();
+}
+
+void TMapForm::AddNode1Click() {
+    FArrangement->AddNode();
+}
+
+void TMapForm::DeleteNode1Click() {
+    FArrangement->DeleteNode();
+}
+
+void TMapForm::NodePopupMenuPopup() {
+    FArrangement->NodeMenuPopup();
+}
+
+void TMapForm::FindTable2Click() {
+    FFindTable->FindTable();
 }
 
 void TMapForm::ViewFieldTypesClick() {

@@ -11,6 +11,7 @@
 #include "documents/TableInsertion.h"
 #include "engine/io/PathResolve.h"
 #include "mapwindow/Arrangement.h"
+#include "mapwindow/FindTable.h"
 #include "mapwindow/MapState.h"
 #include "mapwindow/MapSurface.h"
 #include "mapwindow/MouseWork.h"
@@ -22,6 +23,7 @@
 #include "platform/ScrollBox.h"
 #include "platform/StatusBar.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintRecords.h"
 #include "tablewindows/RecordWindowCommands.h"
 #include "tablewindows/TableWindowCommands.h"
 
@@ -29,6 +31,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QIcon>
+#include <QMenu>
 #include <QVBoxLayout>
 
 TMapForm* MapForm = nullptr;
@@ -46,6 +49,7 @@ TMapForm::TMapForm(const QString& SettingsFile, QWidget* Parent)
     ConnectCommands();
     FTableWindows = std::make_unique<TTableWindowCommands>(this);
     FPrint = std::make_unique<TPrintCommands>(this, *ExportSaveDialog);
+    FPrintRecords = std::make_unique<TPrintRecordsCommand>(this, FPrint->Job());
 }
 
 TMapForm::~TMapForm() {
@@ -101,6 +105,7 @@ void TMapForm::CreateRooms(const QString& SettingsFile) {
     FSurface = std::make_unique<TMapSurface>(*this);
     FMouse = std::make_unique<TMouseWork>(*this);
     FArrangement = std::make_unique<TArrangement>(*this);
+    FFindTable = std::make_unique<TFindTable>(*this);
     FTableInsertion = std::make_unique<TTableInsertion>(*this);
     FLinks = std::make_unique<TMapLinks>(*this);
     FDocuments = std::make_unique<TMapDocuments>(*this);
@@ -195,6 +200,14 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(RefreshAllLinks1, &TMapForm::RefreshAllLinks1Click);
     ConnectCommand(Browse2, &TMapForm::Browse1Click);
     ConnectCommand(Edit2, &TMapForm::Edit2Click);
+    ConnectCommand(Bringtofront2, &TMapForm::BringToFront1Click);
+    ConnectCommand(Sendtoback2, &TMapForm::SendtoBack1Click);
+    ConnectCommand(Delete2, &TMapForm::Delete1Click);
+    ConnectCommand(Selectall1, &TMapForm::Selectall1Click);
+    ConnectCommand(FindTable1, &TMapForm::FindTable2Click);
+    ConnectCommand(AddNode1, &TMapForm::AddNode1Click);
+    ConnectCommand(DeleteNode1, &TMapForm::DeleteNode1Click);
+    connect(NodePopupMenu, &QMenu::aboutToShow, this, [this] { NodePopupMenuPopup(); });
     ConnectCommand(Zoom111, &TMapForm::Zoom111Click);
     ConnectCommand(Zoom141, &TMapForm::Zoom141Click);
     ConnectCommand(Zoom411, &TMapForm::Zoom411Click);
@@ -207,6 +220,7 @@ void TMapForm::ConnectCommands() {
     ConnectCommand(Export1, &TMapForm::Export1Click);
     ConnectCommand(PrintMap1, &TMapForm::PrintMap1Click);
     ConnectCommand(Printproperties1, &TMapForm::PrintPropertiesSpeedButtonClick);
+    ConnectCommand(PrintTablerecords1, &TMapForm::PrintTablerecords1Click);
     MainPaintBox->OnPaint = [this](QObject* Sender) { MainPaintBoxPaint(Sender); };
     MainPaintBox->OnMouseDown = [this](QObject* Sender, platform::TMouseButton Button,
                                        platform::TShiftState Shift, int X, int Y) {

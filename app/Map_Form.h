@@ -13,6 +13,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TArrangement;
+class TFindTable;
 class TMapDocuments;
 class TMapHelp;
 class TMapInsertion;
@@ -21,6 +22,7 @@ class TMapState;
 class TMapSurface;
 class TMouseWork;
 class TPrintCommands;
+class TPrintRecordsCommand;
 class TRecentFiles;
 class TRecordWindowCommands;
 class TStatusDisplay;
@@ -156,6 +158,15 @@ public:
     void Zoom111Click();
     void Zoom141Click();
     void Zoom411Click();
+    // Arranging and editing the map.
+    void BringToFront1Click();
+    void SendtoBack1Click();
+    void Delete1Click();
+    void Selectall1Click();
+    void AddNode1Click();
+    void DeleteNode1Click();
+    void NodePopupMenuPopup();
+    void FindTable2Click();
     void ViewFieldTypesClick();
     void CrossPointsClick();
     void SnapToGridClick();
@@ -167,10 +178,11 @@ public:
     void Properties1Click();
     void SysSpeedButtonClick();
 
-    // Printing and exporting the map, and printing the table properties.
+    // Printing and exporting the map, printing the table properties and the table records.
     void Export1Click();
     void PrintMap1Click();
     void PrintPropertiesSpeedButtonClick();
+    void PrintTablerecords1Click();
     // The map as the print and export commands take it.
     TMapContent MapContent() const;
 
@@ -237,6 +249,7 @@ public:
     TWindowSettings& WindowSettings() const { return *FSettings; }
     TStatusDisplay& StatusDisplay() const { return *FStatus; }
     TPrintCommands& PrintCommands() const { return *FPrint; }
+    TPrintRecordsCommand& PrintRecords() const { return *FPrintRecords; }
 
     // The closing steps after the close question has allowed it; writes the
     // settings file, whose failure is thrown.
@@ -264,6 +277,7 @@ private:
     std::unique_ptr<TMapSurface> FSurface;
     std::unique_ptr<TMouseWork> FMouse;
     std::unique_ptr<TArrangement> FArrangement;
+    std::unique_ptr<TFindTable> FFindTable;
     std::unique_ptr<TTableInsertion> FTableInsertion;
     std::unique_ptr<TMapLinks> FLinks;
     std::unique_ptr<TMapDocuments> FDocuments;
@@ -274,6 +288,7 @@ private:
     std::unique_ptr<TTableWindowCommands> FTableWindows;
     std::unique_ptr<TRecordWindowCommands> FRecordWindows;
     std::unique_ptr<TPrintCommands> FPrint;
+    std::unique_ptr<TPrintRecordsCommand> FPrintRecords;
 };
 
 // The program's main window, created first at start-up.

@@ -2,6 +2,7 @@
 #include "diagram/LinkPaint.h"
 #include "mapwindow/MapState.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintRecords.h"
 
 #include <QAction>
 
@@ -15,6 +16,10 @@ void TMapForm::PrintMap1Click() {
 
 void TMapForm::PrintPropertiesSpeedButtonClick() {
     FPrint->PrintPropertiesSpeedButtonClick(FState->Selection());
+}
+
+void TMapForm::PrintTablerecords1Click() {
+    FPrintRecords->PrintTablerecords1Click(FState->Selection());
 }
 
 TMapContent TMapForm::MapContent() const {

@@ -30,6 +30,7 @@ TTablePaint::~TTablePaint() = default;
 
 void TTablePaint::Identify(const QString& TableKey, const QString& TableFile) {
     FTableKey = TableKey;
+    FUpperTableKey = TableKey.toUpper();
     FTableFile = TableFile;
 }
 

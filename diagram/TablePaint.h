@@ -131,6 +131,9 @@ public:
     void AddMasterLink(TLinkPaint* Link);
     // Takes Link out of both lists; the link itself stays.
     void DetachLink(TLinkPaint* Link);
+    // Frees every link of the box, each once, after taking it out of the other box's list, as
+    // the box leaves the map.
+    void FreeLinks();
     // A link for each dependent-side constraint whose master box is on the map and reports
     // the same constraint.
     void CreateLinks();
@@ -211,6 +214,8 @@ private:
     int FDragY = 0;
     bool FLinksShown = false;
     QString FTableKey;
+    // Kept for the key lookups of link building, which meet every box of the map.
+    QString FUpperTableKey;
     QString FTableFile;
     std::vector<TFieldEntry> FFields;
     std::vector<engine::RINTDesc> FRefIntegrities;

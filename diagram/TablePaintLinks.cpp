@@ -33,7 +33,7 @@ TTablePaint* TTablePaint::BoxWithKey(const QString& Key) const {
     const QString Wanted = Key.toUpper();
     for (int I = 0; I < Map->ControlCount(); ++I)
         if (auto* Box = dynamic_cast<TTablePaint*>(Map->Controls(I)))
-            if (Box->FTableKey.toUpper() == Wanted)
+            if (Box->FUpperTableKey == Wanted)
                 return Box;
     return nullptr;
 }
@@ -59,6 +59,23 @@ void TTablePaint::AddMasterLink(TLinkPaint* Link) {
 void TTablePaint::DetachLink(TLinkPaint* Link) {
     FLinksAsDependent.removeAll(Link);
     FLinksAsMaster.removeAll(Link);
+}
+
+// A link to the box itself is in both lists: taken out of the second as it is freed from the
+// first, so that it is freed once.
+void TTablePaint::FreeLinks() {
+    while (!FLinksAsDependent.isEmpty()) {
+        TLinkPaint* Link = FLinksAsDependent.takeFirst();
+        if (TTablePaint* Master = Link->MasterBox())
+            Master->FLinksAsMaster.removeOne(Link);
+        delete Link;
+    }
+    while (!FLinksAsMaster.isEmpty()) {
+        TLinkPaint* Link = FLinksAsMaster.takeFirst();
+        if (TTablePaint* Dependent = Link->DependentBox())
+            Dependent->FLinksAsDependent.removeOne(Link);
+        delete Link;
+    }
 }
 
 void TTablePaint::CreateLinks() {

@@ -62,6 +62,19 @@ void TMapState::ForgetElements() {
     FDragLeader = nullptr;
 }
 
+void TMapState::ForgetBox(const TTablePaint* Box) {
+    FSelection.removeAll(Box);
+    if (FDragLeader == Box)
+        FDragLeader = nullptr;
+}
+
+void TMapState::ForgetLink(const TLinkPaint* Link) {
+    if (FSelectedLink == Link)
+        FSelectedLink = nullptr;
+    if (FHit.Link == Link)
+        FHit = {};
+}
+
 bool TMapState::SetChanged(bool Value) {
     if (Value == FChanged)
         return false;

@@ -44,6 +44,8 @@ public:
     void Select(TTablePaint* Box);
     void Deselect(TTablePaint* Box) { FSelection.removeAll(Box); }
     void ClearSelection() { FSelection.clear(); }
+    // Every box on the map, in stacking order.
+    void SelectAll() { FSelection = Boxes(); }
 
     TLinkPaint* SelectedLink() const { return FSelectedLink; }
     void SetSelectedLink(TLinkPaint* Link) { FSelectedLink = Link; }
@@ -59,6 +61,9 @@ public:
     void ResetPointer();
     // After the elements are freed nothing may refer to them.
     void ForgetElements();
+    // Before one box or link is freed: nothing selected, hit or dragging refers to it after.
+    void ForgetBox(const TTablePaint* Box);
+    void ForgetLink(const TLinkPaint* Link);
 
     bool Changed() const { return FChanged; }
     // An empty map has nothing to save, so it is never changed. False when Value is the

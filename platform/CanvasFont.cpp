@@ -1,10 +1,12 @@
 #include "platform/CanvasFont.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QRawFont>
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace platform {
 
@@ -128,8 +130,34 @@ QString DrawnText(const TFont& Font, const QString& Text) {
 namespace platform {
 
 TSize MeasureText(const TFont& Font, int Ppi, const QString& Text) {
+    const QString drawn = DrawnText(Font, Text);
+    // A box measures every field again whenever one is added and at every zoom, and shaping
+    // is what costs; the same face measures the same text the same way while no font is added.
+    // The key holds what MakeQFont makes the face of: name, pixel size and style.
+    static std::atomic<int> FontChanges = 0;
+    static const bool Watching = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++FontChanges; });
+        return true;
+    }();
+    static_cast<void>(Watching);
+    thread_local QHash<QString, TSize> Measured;
+    thread_local int MeasuredAt = -1;
+    if (MeasuredAt != FontChanges || Measured.size() > 50000) {
+        Measured.clear();
+        MeasuredAt = FontChanges;
+    }
+    QString key = Font.Name;
+    key += QChar(0);
+    key += QString::number(Font.Size * Ppi) + QChar(u'/') + QString::number(Font.Style);
+    key += QChar(0);
+    key += drawn;
+    if (const auto known = Measured.constFind(key); known != Measured.cend())
+        return *known;
     const QFontMetrics metrics(MakeQFont(Font, Ppi));
-    return {metrics.horizontalAdvance(DrawnText(Font, Text)), metrics.height()};
+    const TSize size{metrics.horizontalAdvance(drawn), metrics.height()};
+    Measured.insert(key, size);
+    return size;
 }
 
 std::vector<int> TextOffsets(const TFont& Font, int Ppi, const QString& Text) {

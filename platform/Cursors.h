@@ -65,4 +65,13 @@ private:
 // The application's one screen object.
 TScreen& Screen();
 
+// The hourglass for as long as it lives, then the normal cursor.
+class TBusyCursor {
+public:
+    TBusyCursor() { Screen().SetCursor(crHourGlass); }
+    ~TBusyCursor() { Screen().SetCursor(crDefault); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "engine/value/ValueText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -277,6 +278,57 @@ TValue ParseInput(TFieldType type, int size, const QString& text) {
         if (auto value = ParseLocaleText(type, input))
             return *value;
     return engine::ParseFieldText(type, size, input.toStdString());
+}
+
+namespace {
+
+// How many characters a column of a type is made wide for.
+int DisplayChars(const engine::TField& field) {
+    switch (field.DataType()) {
+    case engine::TFieldType::ftString:
+        return std::clamp(field.Size(), 4, 40);
+    case engine::TFieldType::ftSmallint:
+    case engine::TFieldType::ftWord:
+        return 6;
+    case engine::TFieldType::ftBoolean:
+        return 5;
+    case engine::TFieldType::ftFloat:
+    case engine::TFieldType::ftCurrency:
+    case engine::TFieldType::ftBCD:
+        return 14;
+    case engine::TFieldType::ftMemo:
+    case engine::TFieldType::ftFmtMemo:
+        return 30;
+    case engine::TFieldType::ftBytes:
+    case engine::TFieldType::ftVarBytes:
+        return std::clamp(2 * field.Size(), 4, 40);
+    default:
+        return 11;
+    }
+}
+
+// A sample value of a type whose width the locale decides.
+QString SampleText(const engine::TField& field) {
+    const QDateTime now(QDate(2000, 12, 28), QTime(23, 58, 58));
+    switch (field.DataType()) {
+    case engine::TFieldType::ftDate:
+        return now.date().toString(ShortDateFormat());
+    case engine::TFieldType::ftTime:
+        return now.time().toString(LongTimeFormat());
+    case engine::TFieldType::ftDateTime:
+        return now.date().toString(ShortDateFormat()) + u' ' +
+               now.time().toString(LongTimeFormat());
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+int DisplayWidth(const engine::TField& field, const QFontMetrics& metrics) {
+    const QString sample = SampleText(field);
+    return sample.isEmpty() ? metrics.averageCharWidth() * DisplayChars(field)
+                            : metrics.horizontalAdvance(sample);
 }
 
 } // namespace platform

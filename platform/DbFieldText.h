@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QString>
 #include <QTime>
 
@@ -44,6 +45,11 @@ QString EditText(const engine::TField& field);
 // first, then the engine's plain ones (ISO dates, '.' decimals). Empty text
 // is NULL. Throws engine::EDatabaseError naming the text when it is neither.
 engine::TValue ParseInput(engine::TFieldType type, int size, const QString& text);
+
+// How wide a column of the field is made for its values, in Metrics' font: a number of
+// average characters for the field's type and size, or a sample date or time in the
+// locale's form.
+int DisplayWidth(const engine::TField& field, const QFontMetrics& metrics);
 
 // Blob kinds that controls show as a marker rather than as text.
 bool ShowsAsMarker(engine::TFieldType type);

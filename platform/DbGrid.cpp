@@ -23,47 +23,6 @@ const QAbstractItemView::EditTriggers EditingTriggers = QAbstractItemView::Doubl
                                                         QAbstractItemView::EditKeyPressed |
                                                         QAbstractItemView::AnyKeyPressed;
 
-// How many characters a column of a type is made wide for.
-int DisplayChars(const engine::TField& field) {
-    switch (field.DataType()) {
-    case TFieldType::ftString:
-        return std::clamp(field.Size(), 4, 40);
-    case TFieldType::ftSmallint:
-    case TFieldType::ftWord:
-        return 6;
-    case TFieldType::ftBoolean:
-        return 5;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return 14;
-    case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo:
-        return 30;
-    case TFieldType::ftBytes:
-    case TFieldType::ftVarBytes:
-        return std::clamp(2 * field.Size(), 4, 40);
-    default:
-        return 11;
-    }
-}
-
-// A sample value of a type whose width the locale decides.
-QString SampleText(const engine::TField& field) {
-    const QDateTime now(QDate(2000, 12, 28), QTime(23, 58, 58));
-    switch (field.DataType()) {
-    case TFieldType::ftDate:
-        return now.date().toString(ShortDateFormat());
-    case TFieldType::ftTime:
-        return now.time().toString(LongTimeFormat());
-    case TFieldType::ftDateTime:
-        return now.date().toString(ShortDateFormat()) + u' ' +
-               now.time().toString(LongTimeFormat());
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 class TDBGrid::TDelegate : public QStyledItemDelegate {
@@ -150,9 +109,7 @@ void TDBGrid::SizeColumns() {
         if (!field)
             continue;
         const QString name = QString::fromStdString(field->FieldName());
-        const QString sample = SampleText(*field);
-        const int content = sample.isEmpty() ? metrics.averageCharWidth() * DisplayChars(*field)
-                                             : metrics.horizontalAdvance(sample);
+        const int content = DisplayWidth(*field, metrics);
         const int title = metrics.horizontalAdvance(name);
         setColumnWidth(column, FUserWidths.value(name, std::max(content, title) + 10));
     }

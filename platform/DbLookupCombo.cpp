@@ -109,6 +109,11 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QWidget(parent) {
 TDBLookupComboBox::~TDBLookupComboBox() {
     FDataLink.OnDataChange = nullptr;
     FDataLink.OnEditingChange = nullptr;
+    // A popup being destroyed still sends events (its layout leaving it), no longer as a frame.
+    if (FPopup) {
+        FPopup->removeEventFilter(this);
+        FList->removeEventFilter(this);
+    }
     delete FPopup;
 }
 

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-class QPrinter;
+class QPainter;
+class QSize;
 class QWidget;
 
 namespace platform {
@@ -79,6 +80,8 @@ public:
     virtual ~TPrintDialog() = default;
     QString Title;
     int HelpContext = 0;
+    // After the dialog was confirmed printing to a file, the file it named; else empty.
+    QString FileName;
     bool Execute(QWidget* parent = nullptr);
 
 protected:
@@ -92,13 +95,15 @@ protected:
 };
 
 // Print preview: the pages of a document as the current printer (Printer()) will print them.
-// PaintRequest paints every page on the printer it is given. Execute shows the pages (or asks
-// the active TUiScript, and then still paints them, on a printer like the current one) and is
-// true when the user chose to print.
+// PaintPage paints page Index on a painter whose origin is the printable area's top-left,
+// PageSize device pixels of the printer large; the window paints only the pages in view.
+// Execute shows the pages (or asks the active TUiScript, and then still paints every page, on
+// a printer like the current one) and is true when the user chose to print.
 class TPrintPreviewDialog {
 public:
     QString Title;
-    std::function<void(QPrinter&)> PaintRequest;
+    int PageCount = 0;
+    std::function<void(QPainter&, const QSize& PageSize, int Index)> PaintPage;
     bool Execute(QWidget* parent = nullptr);
 };
 

@@ -1,9 +1,12 @@
 #include "platform/Dialogs.h"
+#include "platform/PreviewPages.h"
 #include "platform/Printer.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPrintPreviewWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,40 +16,49 @@ namespace platform {
 
 namespace {
 
-// The pages at the size of the window, with Print and Cancel.
+// The pages at the size of the window, with the page in view, Print and Cancel.
 class TPreviewWindow : public QDialog {
 public:
-    TPreviewWindow(QWidget* parent, const QString& title,
-                   const std::function<void(QPrinter&)>& paint)
+    TPreviewWindow(QWidget* parent, const QString& title, const TPrintPreviewDialog& dialog)
         : QDialog(parent) {
         setWindowTitle(title);
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
         auto* layout = new QVBoxLayout(this);
-        FPreview = new QPrintPreviewWidget(&Printer().QtPrinter(), this);
-        FPreview->setViewMode(QPrintPreviewWidget::AllPagesView);
-        FPreview->setZoomMode(QPrintPreviewWidget::FitInView);
-        connect(FPreview, &QPrintPreviewWidget::paintRequested, this,
-                [paint](QPrinter* printer) { paint(*printer); });
-        layout->addWidget(FPreview, 1);
+        TPrinter& printer = Printer();
+        FPages = new TPreviewPages(dialog.PageCount, dialog.PaintPage, printer.PaperRect(),
+                                   printer.PageRect(), printer.Resolution(), this);
+        layout->addWidget(FPages, 1);
         auto* buttons = new QDialogButtonBox(this);
+        FPageLabel = new QLabel(this);
         auto* zoomIn = buttons->addButton(QStringLiteral("Zoom In"), QDialogButtonBox::ActionRole);
         auto* zoomOut =
             buttons->addButton(QStringLiteral("Zoom Out"), QDialogButtonBox::ActionRole);
         auto* print = buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
         buttons->addButton(QDialogButtonBox::Cancel);
         print->setDefault(true);
-        connect(zoomIn, &QPushButton::clicked, FPreview, [this] { FPreview->zoomIn(); });
-        connect(zoomOut, &QPushButton::clicked, FPreview, [this] { FPreview->zoomOut(); });
+        connect(zoomIn, &QPushButton::clicked, FPages, &TPreviewPages::ZoomIn);
+        connect(zoomOut, &QPushButton::clicked, FPages, &TPreviewPages::ZoomOut);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
+        connect(FPages, &TPreviewPages::CurrentPageChanged, this, [this] { ShowPageNumber(); });
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(FPageLabel);
+        bottom->addWidget(buttons, 1);
+        layout->addLayout(bottom);
+        ShowPageNumber();
         resize(720, 820);
+        FPages->setFocus();
     }
 
-    QPrintPreviewWidget* Preview() const { return FPreview; }
-
 private:
-    QPrintPreviewWidget* FPreview;
+    void ShowPageNumber() {
+        FPageLabel->setText(QStringLiteral("Page %1 of %2")
+                                .arg(FPages->PageCount() == 0 ? 0 : FPages->CurrentPage() + 1)
+                                .arg(FPages->PageCount()));
+    }
+
+    TPreviewPages* FPages;
+    QLabel* FPageLabel;
 };
 
 } // namespace
@@ -65,14 +77,20 @@ bool TPrintPreviewDialog::Execute(QWidget* parent) {
         pages.setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
         pages.setPageLayout(Printer().QtPrinter().pageLayout());
         pages.setResolution(Printer().Resolution());
-        if (PaintRequest)
-            PaintRequest(pages);
+        QPainter painter;
+        if (PaintPage && PageCount > 0 && painter.begin(&pages)) {
+            const QSize size = pages.pageRect(QPrinter::DevicePixel).size().toSize();
+            for (int i = 0; i < PageCount; ++i) {
+                if (i > 0)
+                    pages.newPage();
+                PaintPage(painter, size, i);
+            }
+            painter.end();
+        }
         script->AnswerDialog(shown);
         return shown.Accepted;
     }
-    TPreviewWindow window(
-        parent, Title.isEmpty() ? QStringLiteral("Print Preview") : Title,
-        PaintRequest ? PaintRequest : [](QPrinter&) {});
+    TPreviewWindow window(parent, Title.isEmpty() ? QStringLiteral("Print Preview") : Title, *this);
     return window.exec() == QDialog::Accepted;
 }
 

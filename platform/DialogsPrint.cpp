@@ -2,6 +2,7 @@
 #include "platform/Printer.h"
 
 #include <QPrintDialog>
+#include <QPrinter>
 
 namespace platform {
 
@@ -10,6 +11,7 @@ bool TPrintDialog::Execute(QWidget* parent) {
     shown.Kind = Kind();
     shown.Title = Title;
     shown.FileName = Printer().PrinterName();
+    FileName.clear();
     if (TUiScript* script = TUiScript::Active()) {
         const QString printer = script->AnswerDialog(shown);
         if (!shown.Accepted)
@@ -27,6 +29,8 @@ bool TPrintDialog::Execute(QWidget* parent) {
         dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     Printer().Changed();
+    if (accepted && Printer().QtPrinter().outputFormat() == QPrinter::PdfFormat)
+        FileName = Printer().QtPrinter().outputFileName();
     return accepted;
 }
 

@@ -60,6 +60,15 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return shift;
 }
 
+// How far to scroll along one axis so that [Near, Far) lies within [0, Size).
+int ScrollIntoView(int Near, int Far, int Size) {
+    if (Near < 0)
+        return Near;
+    if (Far > Size)
+        return std::min(Far, Near + Size) - Size;
+    return 0;
+}
+
 } // namespace
 
 TScrollBox::TScrollBox(QWidget* Parent)
@@ -105,7 +114,7 @@ void TScrollBox::InsertControl(TControl* Control) {
     FControls.push_back(Control);
     Control->FParent = this;
     Control->Invalidate();
-    ChildChanged();
+    ChildChanged({}, ReachOf(*Control));
 }
 
 void TScrollBox::RemoveControl(TControl* Control) {
@@ -113,13 +122,30 @@ void TScrollBox::RemoveControl(TControl* Control) {
     if (index < 0)
         return;
     Control->Invalidate();
+    const TReach Before = ReachOf(*Control);
     FControls.erase(FControls.begin() + index);
     Control->FParent = nullptr;
     if (FCapture == Control)
         FCapture = nullptr;
     if (FPaintingControl == Control)
         FPaintingControl = nullptr;
-    ChildChanged();
+    ChildChanged(Before, {});
+}
+
+void TScrollBox::RemoveControls(const QSet<const TControl*>& Leaving) {
+    const auto Left = [&](TControl* Control) {
+        if (!Leaving.contains(Control))
+            return false;
+        Control->Invalidate();
+        Control->FParent = nullptr;
+        if (FCapture == Control)
+            FCapture = nullptr;
+        if (FPaintingControl == Control)
+            FPaintingControl = nullptr;
+        return true;
+    };
+    if (std::erase_if(FControls, Left) > 0)
+        ChildChanged();
 }
 
 void TScrollBox::SetChildOrder(TControl* Control, int Order) {
@@ -146,6 +172,16 @@ TControl* TScrollBox::ControlAtPos(const TPoint& P) const {
 void TScrollBox::ScrollTo(int X, int Y) {
     FHorzScrollBar.SetPosition(X);
     FVertScrollBar.SetPosition(Y);
+}
+
+void TScrollBox::ScrollInView(const TControl* Control) {
+    if (!Control || Control->Parent() != this)
+        return;
+    const TRect R = Control->BoundsRect();
+    FHorzScrollBar.SetPosition(FHorzScrollBar.Position() +
+                               ScrollIntoView(R.Left, R.Right, ClientWidth()));
+    FVertScrollBar.SetPosition(FVertScrollBar.Position() +
+                               ScrollIntoView(R.Top, R.Bottom, ClientHeight()));
 }
 
 int TScrollBox::ClientWidth() const {
@@ -368,6 +404,10 @@ void TScrollBox::scrollContentsBy(int DX, int DY) {
         control->FLeft += DX;
         control->FTop += DY;
     }
+    // Scrolling keeps every reach; the extent is counted again only in case it was counted
+    // while the bar had moved and the children not yet.
+    FExtentRight.reset();
+    FExtentBottom.reset();
     for (size_t i = 0; i < FControls.size(); ++i)
         FControls[i]->ParentScrolled(DX, DY);
 
@@ -408,21 +448,50 @@ bool TScrollBox::event(QEvent* Event) {
     return QAbstractScrollArea::event(Event);
 }
 
+TScrollBox::TReach TScrollBox::ReachOf(const TControl& Control) const {
+    if (!Control.Visible() || !Control.HasArea())
+        return {};
+    return {Control.Left() + Control.Width() + horizontalScrollBar()->value(),
+            Control.Top() + Control.Height() + verticalScrollBar()->value()};
+}
+
 void TScrollBox::ChildChanged() {
+    FExtentRight.reset();
+    FExtentBottom.reset();
+    UpdateScrollRanges();
+}
+
+namespace {
+
+// The extent after one child moved from Before to After: it grows at once; it stays while
+// another child may still hold it; it is unknown when the child that held it went inwards.
+void Follow(std::optional<int>& Extent, int Before, int After) {
+    if (!Extent)
+        return;
+    if (After >= *Extent)
+        Extent = After;
+    else if (Before >= *Extent)
+        Extent.reset();
+}
+
+} // namespace
+
+void TScrollBox::ChildChanged(TReach Before, TReach After) {
+    Follow(FExtentRight, Before.Right, After.Right);
+    Follow(FExtentBottom, Before.Bottom, After.Bottom);
     UpdateScrollRanges();
 }
 
 int TScrollBox::ChildrenExtent(Qt::Orientation Kind) const {
-    const int position =
-        Kind == Qt::Horizontal ? horizontalScrollBar()->value() : verticalScrollBar()->value();
+    std::optional<int>& known = Kind == Qt::Horizontal ? FExtentRight : FExtentBottom;
+    if (known)
+        return *known;
     int extent = 0;
     for (const TControl* control : FControls) {
-        if (!control->Visible() || !control->HasArea())
-            continue;
-        const int farEdge = Kind == Qt::Horizontal ? control->Left() + control->Width()
-                                                   : control->Top() + control->Height();
-        extent = std::max(extent, farEdge + position);
+        const TReach reach = ReachOf(*control);
+        extent = std::max(extent, Kind == Qt::Horizontal ? reach.Right : reach.Bottom);
     }
+    known = extent;
     return extent;
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRegion>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // Control.SetParent does the same.
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
+    // Every child in Leaving at once, in one pass over the children; the others keep their
+    // order. The children removed are not freed.
+    void RemoveControls(const QSet<const TControl*>& Leaving);
     // Moves a child in the stacking order (0 = bottom), clamped to the list.
     void SetChildOrder(TControl* Control, int Order);
     // The topmost visible child with an area containing P (client coordinates), or nullptr.
@@ -64,6 +68,9 @@ public:
     const TControlScrollBar& VertScrollBar() const { return FVertScrollBar; }
     // Scrolls so that the content point (X, Y) is at the client origin, as far as it can.
     void ScrollTo(int X, int Y);
+    // Scrolls as little as brings the child into the client area; a child larger than the
+    // area shows its left or top part.
+    void ScrollInView(const TControl* Control);
 
     int ClientWidth() const;
     int ClientHeight() const;
@@ -121,8 +128,18 @@ private:
     friend class TControlCanvas;
     friend class TControlScrollBar;
 
-    // Called by the children when their bounds, visibility or order change.
+    // How far one child reaches to the right and down, in content coordinates (scroll
+    // position included); a hidden child or one without an area reaches nowhere.
+    struct TReach {
+        int Right = 0;
+        int Bottom = 0;
+    };
+    TReach ReachOf(const TControl& Control) const;
+    // Called by the children when their bounds, visibility or order change. Given how far
+    // the child reached before and after, the children's extent is kept without a recount,
+    // so that building a map of thousands of boxes is not quadratic.
     void ChildChanged();
+    void ChildChanged(TReach Before, TReach After);
     void UpdateScrollRanges();
     int ChildrenExtent(Qt::Orientation Kind) const;
     // Makes the image match the client area; a new size queues the whole area.
@@ -153,6 +170,9 @@ private:
     QRegion FPaintingRegion;
     TControl* FCapture = nullptr;
     std::optional<TRect> FConfinement;
+    // The children's extent per axis while known; a child leaving the far edge makes it unknown.
+    mutable std::optional<int> FExtentRight;
+    mutable std::optional<int> FExtentBottom;
     bool FAdjustingRanges = false;
     bool FRangesAgain = false;
     bool FCaptureSelf = false;

@@ -25,13 +25,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
         return;
     Invalidate();
+    const TScrollBox::TReach Before = FParent ? FParent->ReachOf(*this) : TScrollBox::TReach{};
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
     Invalidate();
     if (FParent)
-        FParent->ChildChanged();
+        FParent->ChildChanged(Before, FParent->ReachOf(*this));
 }
 
 void TControl::SetVisible(bool Value) {
@@ -39,10 +40,11 @@ void TControl::SetVisible(bool Value) {
         return;
     if (FParent && HasArea())
         FParent->Invalidate(BoundsRect(), true);
+    const TScrollBox::TReach Before = FParent ? FParent->ReachOf(*this) : TScrollBox::TReach{};
     FVisible = Value;
     // Only controls with an area count in the scroll range.
     if (FParent && HasArea())
-        FParent->ChildChanged();
+        FParent->ChildChanged(Before, FParent->ReachOf(*this));
 }
 
 void TControl::BringToFront() {

@@ -9,13 +9,9 @@
 
 TMapSheets::TMapSheets(const TMapPicture& Picture, const TPageMetrics& Pages, TPrintZoom Zoom)
     : FPicture(Picture), FPages(Pages), FScale(ZoomScale(Zoom)) {
-    const bool Landscape = Pages.PageWidth > Pages.PageHeight;
-    if (Zoom == TPrintZoom::Thumbs4) {
-        FColumns = FRows = 2;
-    } else if (Zoom == TPrintZoom::Thumbs12) {
-        FColumns = Landscape ? 4 : 3;
-        FRows = Landscape ? 3 : 4;
-    }
+    const TThumbGrid Grid = ThumbGridOf(Zoom, Pages.PageWidth > Pages.PageHeight);
+    FColumns = Grid.Columns;
+    FRows = Grid.Rows;
     const platform::TRect Used = Picture.UsedArea();
     if (Used.IsEmpty() || FPages.PageWidth <= 0 || FPages.PageHeight <= 0)
         return;

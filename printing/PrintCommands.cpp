@@ -23,13 +23,6 @@
 
 namespace {
 
-// The hourglass for as long as it lives.
-class TBusy {
-public:
-    TBusy() { platform::Screen().SetCursor(platform::crHourGlass); }
-    ~TBusy() { platform::Screen().SetCursor(platform::crDefault); }
-};
-
 QString WithExtension(const QString& FileName, const QString& Extension) {
     if (FileName.isEmpty())
         return {};
@@ -40,36 +33,18 @@ QString WithExtension(const QString& FileName, const QString& Extension) {
     return Base + u'.' + Extension;
 }
 
-void PaintAll(const TPrintDocument& Document, QPrinter& Printer) {
-    QPainter Painter;
-    if (!Painter.begin(&Printer))
-        return;
-    const QSize PageSize = Printer.pageRect(QPrinter::DevicePixel).size().toSize();
-    for (int I = 0; I < Document.PageCount(); ++I) {
-        if (I > 0)
-            Printer.newPage();
-        Document.PaintPage(Painter, PageSize, I);
-    }
-    Painter.end();
-}
-
 } // namespace
 
 TPrintCommands::TPrintCommands(QWidget* MainWindow, platform::TSaveDialog& ExportSaveDialog)
-    : FMainWindow(MainWindow), FExportSaveDialog(ExportSaveDialog),
+    : FMainWindow(MainWindow), FExportSaveDialog(ExportSaveDialog), FJob(MainWindow),
       FPrintTable(std::make_unique<TPrintTableForm>(MainWindow)),
-      FProgress(std::make_unique<TPrintProgressForm>(MainWindow)),
       FMapPrint(std::make_unique<TMapPrintForm>(MainWindow)),
       FExport(std::make_unique<TExportForm>(MainWindow)),
       FProperties(std::make_unique<TPropertiesForm>(nullptr)) {
     PrintTableForm = FPrintTable.get();
-    PrintProgressForm = FProgress.get();
+    PrintProgressForm = &FJob.Progress();
     MapPrintForm = FMapPrint.get();
     ExportForm = FExport.get();
-    FPrintFileDialog.Title = QStringLiteral("Print To File");
-    FPrintFileDialog.Filter = FilterOf(TExportFormat::Pdf);
-    FPrintFileDialog.DefaultExt = QStringLiteral("pdf");
-    FPrintFileDialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly;
 }
 
 TPrintCommands::~TPrintCommands() {
@@ -100,7 +75,7 @@ void TPrintCommands::Export1Click(const TMapContent& Map) {
     FExportSaveDialog.FileName = WithExtension(FExportSaveDialog.FileName, Info.Extension);
     if (!FExportSaveDialog.Execute(FMainWindow))
         return;
-    const TBusy Busy;
+    const platform::TBusyCursor Busy;
     WritePictureFile(Picture, Format, Scale, FExportSaveDialog.FileName);
 }
 
@@ -128,7 +103,7 @@ void TPrintCommands::PrintPropertiesSpeedButtonClick(const QList<TTablePaint*>& 
     What.OnlyDetail = F.OnlyDelailReferientialsCheckBox->isChecked();
     std::vector<TReportLine> Lines;
     {
-        const TBusy Busy;
+        const platform::TBusyCursor Busy;
         for (const TTablePaint* Box : Selection) {
             try {
                 FProperties->LoadTable(Box->TableFile());
@@ -152,35 +127,5 @@ void TPrintCommands::PrintPropertiesSpeedButtonClick(const QList<TTablePaint*>& 
 }
 
 bool TPrintCommands::Print(const TPrintDocument& Document) {
-    if (Document.PageCount() == 0)
-        return false;
-    platform::TPrintPreviewDialog Preview;
-    Preview.Title = QStringLiteral("Print Preview - ") + Document.Title();
-    Preview.PaintRequest = [&Document](QPrinter& Printer) { PaintAll(Document, Printer); };
-    if (!Preview.Execute(FMainWindow))
-        return false;
-    platform::TPrinter& Printer = platform::Printer();
-    if (Printer.IsPdf()) {
-        if (!FPrintFileDialog.Execute(FMainWindow))
-            return false;
-        Printer.SetOutputFileName(FPrintFileDialog.FileName);
-    }
-    Printer.BeginDoc(Document.Title());
-    FProgress->Start();
-    try {
-        const QSize PageSize = Printer.PageRect().size();
-        for (int I = 0; I < Document.PageCount(); ++I) {
-            if (I > 0)
-                Printer.NewPage();
-            Document.PaintPage(Printer.Painter(), PageSize, I);
-            FProgress->SetPosition(static_cast<int>(100.0 * (I + 1) / Document.PageCount() + 0.5));
-        }
-    } catch (...) {
-        Printer.EndDoc();
-        FProgress->Finish();
-        throw;
-    }
-    Printer.EndDoc();
-    FProgress->Finish();
-    return true;
+    return FJob.Preview(Document) && FJob.Print(Document);
 }

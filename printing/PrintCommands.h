@@ -3,6 +3,7 @@
 #include "platform/CanvasImage.h"
 #include "platform/Dialogs.h"
 #include "printing/MapPicture.h"
+#include "printing/PrintJob.h"
 
 #include <QList>
 #include <memory>
@@ -18,8 +19,7 @@ class TTablePaint;
 
 // The commands that print and export: Print Map, Print Table Properties and Export. Their
 // dialogs are made here, at start-up, and live as long as this does. Printing shows the
-// pages in a preview first; on the PDF printer (there is no other without a printer) it asks
-// for the file. The progress window follows the pages printed.
+// pages in a preview first, then prints them as the print job does.
 class TPrintCommands {
 public:
     // ExportSaveDialog: the main window's save dialog of the export.
@@ -39,9 +39,11 @@ public:
     TMapPrintForm& MapPrint() const { return *FMapPrint; }
     TPrintTableForm& PrintTable() const { return *FPrintTable; }
     TExportForm& Export() const { return *FExport; }
-    TPrintProgressForm& Progress() const { return *FProgress; }
+    TPrintProgressForm& Progress() const { return FJob.Progress(); }
     // Where the PDF printer prints to.
-    platform::TSaveDialog& PrintFileDialog() { return FPrintFileDialog; }
+    platform::TSaveDialog& PrintFileDialog() { return FJob.PrintFileDialog(); }
+    // How the commands print, for the other commands that print.
+    TPrintJob& Job() { return FJob; }
 
 private:
     // Preview, then print; false when the user gave up on the way.
@@ -49,9 +51,8 @@ private:
 
     QWidget* FMainWindow;
     platform::TSaveDialog& FExportSaveDialog;
-    platform::TSaveDialog FPrintFileDialog;
+    TPrintJob FJob;
     std::unique_ptr<TPrintTableForm> FPrintTable;
-    std::unique_ptr<TPrintProgressForm> FProgress;
     std::unique_ptr<TMapPrintForm> FMapPrint;
     std::unique_ptr<TExportForm> FExport;
     // The properties window that the printed properties are read from; never shown.

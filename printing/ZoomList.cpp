@@ -33,3 +33,15 @@ double ZoomScale(TPrintZoom Zoom) {
     }
     return 1.0;
 }
+
+TThumbGrid ThumbGridOf(TPrintZoom Zoom, bool Landscape) {
+    switch (Zoom) {
+    case TPrintZoom::Thumbs4:
+        return {2, 2};
+    case TPrintZoom::Thumbs12:
+        return Landscape ? TThumbGrid{4, 3} : TThumbGrid{3, 4};
+    case TPrintZoom::ActualSize:
+        break;
+    }
+    return {};
+}

@@ -13,3 +13,11 @@ void FillZoomList(QComboBox* List);
 TPrintZoom ChosenZoom(const QComboBox* List);
 // How much smaller than full size each way: 1, 1/2 or 1/4.
 double ZoomScale(TPrintZoom Zoom);
+
+// Pages across and down one sheet: one, two by two, or three by four (four by three on a
+// landscape sheet).
+struct TThumbGrid {
+    int Columns = 1;
+    int Rows = 1;
+};
+TThumbGrid ThumbGridOf(TPrintZoom Zoom, bool Landscape);

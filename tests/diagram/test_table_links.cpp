@@ -230,6 +230,66 @@ TEST_F(TableLinksTest, ATableThatNamesItselfIsLinkedToItself) {
     EXPECT_GT(Link->Start().x, Link->End().x) << "from the right side to the left";
 }
 
+// A depends on B, B on C, and C on itself. Boxes leave the map as Delete takes them: each
+// frees its links, and no box that stays lists a freed one. A freed link leaves the scroll
+// box, so the links left on it are exactly those not freed (each freed once: a second free
+// would be a double delete).
+TEST_F(TableLinksTest, ABoxLeavingTheMapFreesEachOfItsLinksOnce) {
+    struct TCase {
+        std::vector<std::string> Deleted;
+        QStringList Left; // the constraints whose links stay, in stacking order
+    };
+    const std::vector<TCase> Cases = {
+        {{"B.DB"}, {"CC"}},
+        {{"C.DB"}, {"AB"}},
+        {{"A.DB", "B.DB"}, {"CC"}},
+        {{"B.DB", "A.DB"}, {"CC"}},
+        {{"C.DB", "B.DB", "A.DB"}, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Deleted.front() + " first of " + std::to_string(Case.Deleted.size()));
+        Box("A.DB", {Constraint("AB", rintDEPENDENT, "B.DB", {2})}, 0, 0);
+        Box("B.DB",
+            {Constraint("AB", rintMASTER, "A.DB", {1}),
+             Constraint("BC", rintDEPENDENT, "C.DB", {3})},
+            300, 0);
+        Box("C.DB",
+            {Constraint("BC", rintMASTER, "B.DB", {1}),
+             Constraint("CC", rintDEPENDENT, "C.DB", {4}),
+             Constraint("CC", rintMASTER, "C.DB", {1})},
+            600, 0);
+        BuildLinks();
+        for (const std::string& Key : Case.Deleted)
+            for (TTablePaint* B : AllBoxes())
+                if (B->TableKey().toStdString() == Key) {
+                    B->FreeLinks();
+                    EXPECT_TRUE(B->LinksAsDependent().isEmpty());
+                    EXPECT_TRUE(B->LinksAsMaster().isEmpty());
+                    delete B;
+                }
+
+        QStringList Left;
+        QList<const TLinkPaint*> Live;
+        for (int I = 0; I < Host.ScrollBox->ControlCount(); ++I)
+            if (const auto* L = dynamic_cast<const TLinkPaint*>(Host.ScrollBox->Controls(I))) {
+                Left << L->ConstraintName();
+                Live << L;
+            }
+        EXPECT_EQ(Left, Case.Left);
+        for (const TTablePaint* B : AllBoxes())
+            for (const QList<TLinkPaint*>* List : {&B->LinksAsDependent(), &B->LinksAsMaster()})
+                for (const TLinkPaint* L : *List)
+                    EXPECT_TRUE(Live.contains(L))
+                        << B->TableKey().toStdString() << " lists a freed link";
+        // The next case starts on an empty map.
+        for (TTablePaint* B : AllBoxes()) {
+            B->FreeLinks();
+            delete B;
+        }
+        ASSERT_EQ(Host.ScrollBox->ControlCount(), 0);
+    }
+}
+
 TEST_F(TableLinksTest, EndsFollowTheBoxesAndSnapOnlyWhileABoxIsDragged) {
     TTablePaint* M = Box("M.DB", {Constraint("R", rintMASTER, "D.DB", {1})}, 16, 200);
     TTablePaint* D = Box("D.DB", {Constraint("R", rintDEPENDENT, "M.DB", {2})}, 300, 16);

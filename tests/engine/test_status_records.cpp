@@ -123,7 +123,10 @@ TEST(StatusRecords, OpeningATableCountsItsCursorAndDatabase) {
         EXPECT_EQ(open.iCursors, before.iCursors + 1);
         EXPECT_EQ(open.iDatabases, before.iDatabases + 1);
         EXPECT_GE(open.iDrivers, 1);
+#ifndef __SANITIZE_ADDRESS__
+        // The figure is glibc's, whose allocator the address sanitizer replaces.
         EXPECT_GT(open.iHeapSpace, 0);
+#endif
         SESInfo s = SessionInfo();
         EXPECT_EQ(s.iCursors, sessionBefore.iCursors + 1);
         EXPECT_EQ(s.iDatabases, sessionBefore.iDatabases + 1);

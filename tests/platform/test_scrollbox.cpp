@@ -4,8 +4,10 @@
 #include "platform/ScrollBoxCustomControl.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -425,6 +427,48 @@ TEST(ScrollBox, ScrollingRepaintsWhatComesIntoView) {
     }
 }
 
+// The range is kept as children change instead of counted each time: after every step of a
+// random run of moves, resizes, hiding, adding, removing and scrolling it must equal a recount.
+TEST(ScrollBox, TheRangeKeptAsChildrenChangeEqualsARecount) {
+    auto box = ShownBox(300, 200);
+    new TCustomControl(box.get()); // has no area, never counts
+    std::vector<TPaintBox*> children;
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto recount = [&](bool horizontal) {
+        const int position =
+            horizontal ? box->HorzScrollBar().Position() : box->VertScrollBar().Position();
+        int extent = 0;
+        for (const TPaintBox* child : children)
+            if (child->Visible())
+                extent = std::max(extent, position + (horizontal ? child->Left() + child->Width()
+                                                                 : child->Top() + child->Height()));
+        return extent;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int action = children.empty() ? 0 : pick(6);
+        if (action == 0 || children.size() < 3) {
+            children.push_back(new TPaintBox(box.get()));
+            children.back()->SetBounds(pick(1500), pick(1500), 1 + pick(300), 1 + pick(300));
+        } else if (action == 1) {
+            const int i = pick(static_cast<int>(children.size()));
+            delete children[i];
+            children.erase(children.begin() + i);
+        } else if (action == 2) {
+            TPaintBox* child = children[pick(static_cast<int>(children.size()))];
+            child->SetVisible(!child->Visible());
+        } else if (action == 3) {
+            box->ScrollTo(pick(2000), pick(2000));
+        } else {
+            TPaintBox* child = children[pick(static_cast<int>(children.size()))];
+            child->SetBounds(child->Left() + pick(801) - 400, child->Top() + pick(801) - 400,
+                             1 + pick(300), 1 + pick(300));
+        }
+        ASSERT_EQ(box->HorzScrollBar().Range(), recount(true)) << "step " << step;
+        ASSERT_EQ(box->VertScrollBar().Range(), recount(false)) << "step " << step;
+    }
+}
+
 TEST(ScrollBox, RemovingAndDeletingChildren) {
     auto box = ShownBox();
     TPaintBox* a = FillingBox(box.get(), {0, 0, 50, 50}, clRed);
@@ -445,4 +489,72 @@ TEST(ScrollBox, RemovingAndDeletingChildren) {
     box->Update();
     EXPECT_EQ(At(*box, 110, 10), Rgb(clWhite));
     delete b;
+}
+
+// Removed together, the children leave their areas erased and the mouse free; the others
+// keep their order and the range follows them.
+TEST(ScrollBox, RemovingSeveralChildrenInOnePass) {
+    auto box = ShownBox();
+    TPaintBox* a = FillingBox(box.get(), {0, 0, 50, 50}, clRed);
+    auto* link = new TCustomControl(box.get());
+    TPaintBox* b = FillingBox(box.get(), {100, 0, 150, 50}, clBlue);
+    TPaintBox* c = FillingBox(box.get(), {200, 0, 700, 50}, clGreen);
+    box->Update();
+    box->SimulateMouse(TScrollBox::maDown, mbLeft, ssLeft, {10, 10});
+    ASSERT_EQ(box->CaptureControl(), a);
+    box->RemoveControls({a, link, c});
+    EXPECT_EQ(box->CaptureControl(), nullptr);
+    box->SimulateMouse(TScrollBox::maUp, mbLeft, 0, {10, 10});
+    ASSERT_EQ(box->ControlCount(), 1);
+    EXPECT_EQ(box->Controls(0), b);
+    EXPECT_EQ(box->HorzScrollBar().Range(), 150);
+    for (const TControl* gone : std::initializer_list<const TControl*>{a, link, c})
+        EXPECT_EQ(gone->Parent(), nullptr);
+    box->Update();
+    EXPECT_EQ(At(*box, 10, 10), Rgb(clWhite));
+    EXPECT_EQ(At(*box, 210, 10), Rgb(clWhite));
+    EXPECT_EQ(At(*box, 110, 10), Rgb(clBlue));
+    box->RemoveControls({});
+    EXPECT_EQ(box->ControlCount(), 1);
+    // Freeing a removed child leaves the box alone.
+    delete a;
+    delete link;
+    delete c;
+    EXPECT_EQ(box->ControlCount(), 1);
+}
+
+// A child scrolls into view by as little as it takes; one larger than the view shows its
+// left and top part.
+TEST(ScrollBox, ScrollInViewBringsAChildIntoTheClientArea) {
+    auto box = ShownBox(300, 200);
+    auto* surface = new TPaintBox(box.get());
+    surface->SetBounds(0, 0, 3000, 2000);
+    auto* small = new TPaintBox(box.get());
+    small->SetBounds(1000, 900, 80, 40);
+    auto* large = new TPaintBox(box.get());
+    large->SetBounds(1500, 100, 600, 400);
+    QCoreApplication::processEvents();
+    const int width = box->ClientWidth();
+    const int height = box->ClientHeight();
+
+    box->ScrollInView(small);
+    EXPECT_EQ(small->Left() + small->Width(), width) << "the right edge just in view";
+    EXPECT_EQ(small->Top() + small->Height(), height);
+    EXPECT_EQ(box->HorzScrollBar().Position(), 1080 - width);
+    box->ScrollInView(small);
+    EXPECT_EQ(box->HorzScrollBar().Position(), 1080 - width) << "already in view";
+
+    box->ScrollInView(large);
+    EXPECT_EQ(large->Left(), 0);
+    EXPECT_EQ(large->Top(), 0) << "it lay above the view: its top comes to the top";
+    box->ScrollTo(2000, 1000);
+    box->ScrollInView(small);
+    EXPECT_EQ(small->Left(), 0);
+    EXPECT_EQ(small->Top(), 0);
+    EXPECT_EQ(box->HorzScrollBar().Position(), 1000);
+
+    TPaintBox other;
+    box->ScrollInView(&other);
+    box->ScrollInView(nullptr);
+    EXPECT_EQ(box->HorzScrollBar().Position(), 1000);
 }

@@ -260,7 +260,11 @@ void EncodeBcd(const std::string& text, int decimals, char* out) {
     const bool negative = text[0] == '-';
     const std::string body = negative ? text.substr(1) : text;
     const std::size_t point = body.find('.');
-    const std::string intPart = body.substr(0, point);
+    std::string intPart = body.substr(0, point);
+    // With 32 decimals the "0" before the point has no nibble of its own.
+    const std::size_t room = static_cast<std::size_t>(32 - decimals);
+    if (intPart.size() > room && intPart.find_first_not_of('0') >= intPart.size() - room)
+        intPart = intPart.substr(intPart.size() - room);
     const std::string frac = point == std::string::npos ? "" : body.substr(point + 1);
     std::uint8_t nibbles[32] = {};
     for (std::size_t i = 0; i < intPart.size(); ++i)

@@ -245,3 +245,98 @@ TEST_F(SqlQuery, EveryFixtureTableReadsInFullOrFailsCleanly) {
     }
     EXPECT_GT(read, 40);
 }
+
+namespace {
+
+// Every row of a query as text, read forwards.
+std::vector<std::string> Rows(TQuery& q) {
+    std::vector<std::string> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::string row;
+        for (std::size_t i = 0; i < q.FieldCount(); ++i)
+            row += q.Fields(i).AsString() + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(SqlQuery, AUniDirectionalQueryGivesTheRowsABufferedOneGives) {
+    // Wrappable texts and ones the count must step through (a comment after
+    // the semicolon), expression columns, their text shortest first, ordering,
+    // an empty result.
+    const std::vector<std::string> texts = {
+        "SELECT * FROM ORDERS.DB",
+        "SELECT \"Order No\", UPPER(\"Ship VIA\") AS V FROM ORDERS.DB ORDER BY V, 1 DESC",
+        "SELECT * FROM ORDERS.DB WHERE \"Order No\" > 1010 ; -- the latest",
+        "SELECT \"Ship VIA\" || '.' FROM ORDERS.DB ORDER BY LENGTH(\"Ship VIA\")",
+        "SELECT 'x' || \"Ship VIA\" AS V, \"Ship VIA\" || 'y' AS V FROM ORDERS.DB "
+        "ORDER BY LENGTH(\"Ship VIA\"); -- twice the same name",
+        "SELECT * FROM ORDERS.DB WHERE 0;",
+        "SELECT COUNT(*) FROM ORDERS.DB",
+    };
+    for (const auto& text : texts) {
+        TQuery buffered;
+        buffered.SetSQL({text});
+        buffered.Open();
+        TQuery streamed;
+        streamed.SetUniDirectional(true);
+        streamed.SetSQL({text});
+        streamed.Open();
+        EXPECT_EQ(streamed.RecordCount(), buffered.RecordCount()) << text;
+        ASSERT_EQ(streamed.FieldCount(), buffered.FieldCount()) << text;
+        for (std::size_t i = 0; i < streamed.FieldCount(); ++i) {
+            EXPECT_EQ(streamed.Fields(i).DataType(), buffered.Fields(i).DataType()) << text;
+            EXPECT_EQ(streamed.Fields(i).Size(), buffered.Fields(i).Size()) << text << " " << i;
+        }
+        const auto rows = Rows(buffered);
+        EXPECT_EQ(Rows(streamed), rows) << text;
+        if (rows.size() < 3)
+            continue;
+        // Going back runs it again; going forward skips to the row asked for.
+        streamed.Last();
+        streamed.MoveBy(-2);
+        buffered.Last();
+        buffered.MoveBy(-2);
+        EXPECT_EQ(streamed.Fields(0).AsString(), buffered.Fields(0).AsString()) << text;
+        std::vector<TValue> at, expected;
+        streamed.ReadRecordAt(1, at);
+        buffered.ReadRecordAt(1, expected);
+        EXPECT_EQ(at, expected) << text;
+        EXPECT_THROW(streamed.ReadRecordAt(rows.size(), at), EDatabaseError) << text;
+    }
+    // A query that fails opens nothing, with the message a buffered one gives.
+    TQuery q;
+    q.SetUniDirectional(true);
+    q.SetSQL({"SELECT * FROM NOPE.DB"});
+    try {
+        q.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.what(), comptest::QueryError("SELECT * FROM NOPE.DB"));
+    }
+    EXPECT_FALSE(q.Active());
+    q.SetSQL({"SELECT 1"});
+    q.Open();
+    EXPECT_THROW(q.SetUniDirectional(false), EDatabaseError);
+    EXPECT_THROW(q.SetDatabaseName("/"), EDatabaseError);
+}
+
+TEST_F(SqlQuery, BareTableNamesResolveInTheQuerysDatabaseFolder) {
+    const std::string fields = pxtest::Fixture("leonhad-paradoxdriver/fields");
+    for (const bool streamed : {false, true}) {
+        TQuery q;
+        q.SetUniDirectional(streamed);
+        q.SetDatabaseName(fields);
+        q.SetSQL({"SELECT COUNT(*) FROM date7"});
+        q.Open();
+        EXPECT_EQ(q.Fields(0).Value().AsInt(), 5) << streamed;
+        q.Close();
+        // The session's folder (ORDERS.DB's) is not looked in, nor changed.
+        q.SetSQL({"SELECT * FROM ORDERS.DB"});
+        EXPECT_THROW(q.Open(), EDatabaseError) << streamed;
+        EXPECT_EQ(TEngineState::Instance().WorkingDirectory(),
+                  pxtest::Fixture("leonhad-paradoxdriver/db"));
+    }
+}
