@@ -127,6 +127,40 @@ inline void Finish(pxdoc_t* doc, const std::filesystem::path& tmp,
 
 } // namespace detail
 
+// A copy of a table's file made as `cp` makes it, in large writes, under
+// CacheFolder()/copied. A file pxlib wrote record by record reads from the
+// page cache several times slower than the same bytes written in large
+// pieces, which would flatter any ratio to a plain read of it.
+inline std::string CopiedTable(const std::string& path) {
+    const auto folder = CacheFolder() / "copied";
+    std::filesystem::create_directories(folder);
+    const auto copy = folder / std::filesystem::path(path).filename();
+    if (std::filesystem::exists(copy) &&
+        std::filesystem::file_size(copy) == std::filesystem::file_size(path))
+        return copy.string();
+    const auto tmp = folder / "WRITING.DB";
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* out = std::fopen(tmp.string().c_str(), "wb");
+    if (!in || !out) {
+        if (in)
+            std::fclose(in);
+        if (out)
+            std::fclose(out);
+        throw std::runtime_error("cannot copy " + path);
+    }
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    std::vector<char> buffer(1 << 20);
+    std::size_t got;
+    bool written = true;
+    while (written && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        written = std::fwrite(buffer.data(), 1, got, out) == got;
+    std::fclose(in);
+    if (std::fclose(out) != 0 || !written)
+        throw std::runtime_error("cannot write " + tmp.string());
+    std::filesystem::rename(tmp, copy);
+    return copy.string();
+}
+
 // The scan table of `records` records: NAME A20, AMOUNT N, QTY S, MASTERID I,
 // DAY D, FLAG L, PRICE $, STAMP @.
 inline std::string ScanTable(std::uint32_t records) {

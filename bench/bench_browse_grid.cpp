@@ -132,21 +132,22 @@ int main(int argc, char** argv) {
     const double OpenSmall = Reporter.Seconds("open/1000");
     const double JumpLarge = Reporter.Seconds("jump/1000000");
     const double JumpSmall = Reporter.Seconds("jump/1000");
-    std::printf("\nopen 1,000,000 / 1,000 records        = %.2fx  (target: at most 2x)\n",
-                Ratio(OpenLarge, OpenSmall));
-    std::printf("jump to last and back, 1,000,000 / 1,000 = %.2fx  (target: at most 2x)\n",
-                Ratio(JumpLarge, JumpSmall));
+    std::printf("\n");
+    benchratios::PrintGoal("open 1,000,000 / 1,000 records", Ratio(OpenLarge, OpenSmall),
+                           benchratios::TGoal::AtMost, 2);
+    benchratios::PrintGoal("jump to last and back, 1,000,000 / 1,000", Ratio(JumpLarge, JumpSmall),
+                           benchratios::TGoal::AtMost, 2);
     std::printf("of which the table's own open: %.2f ms and %.2f ms\n",
                 Reporter.Seconds("table_open/1000000") * 1e3,
                 Reporter.Seconds("table_open/1000") * 1e3);
 
     const long LargeKiB = benchratios::PeakRssOfChild(PeakChildFlag, Large);
     const long SmallKiB = benchratios::PeakRssOfChild(PeakChildFlag, Small);
-    if (LargeKiB > 0 && SmallKiB > 0)
-        std::printf(
-            "peak memory: %.1f MiB and %.1f MiB, %.1f MiB apart  (target: at most 32 MiB)\n",
-            LargeKiB / 1024.0, SmallKiB / 1024.0, (LargeKiB - SmallKiB) / 1024.0);
-    else
+    if (LargeKiB > 0 && SmallKiB > 0) {
+        std::printf("peak memory: %.1f MiB and %.1f MiB\n", LargeKiB / 1024.0, SmallKiB / 1024.0);
+        benchratios::PrintGoal("peak memory apart", (LargeKiB - SmallKiB) / 1024.0,
+                               benchratios::TGoal::AtMost, 32, " MiB");
+    } else
         std::printf("peak memory: a measuring process failed\n");
     return 0;
 }

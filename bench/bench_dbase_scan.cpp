@@ -73,33 +73,40 @@ void WriteTable(const std::string& path) {
     out.write(run.data(), static_cast<std::streamsize>(run.size()));
 }
 
-void EngineScan(benchmark::State& state) {
-    for (auto _ : state) {
-        auto cursor = engine::dbase::TDbfCursor::Open(TablePath(), engine::dbiREADONLY,
-                                                      engine::dbiOPENSHARED);
-        std::vector<engine::TValue> values;
-        const auto count = cursor->RecordCount();
-        for (engine::UINT32 i = 0; i < count; ++i) {
-            cursor->ReadRecord(i, values);
-            benchmark::DoNotOptimize(values.data());
-        }
-        if (count != Records)
-            state.SkipWithError("the engine read a wrong number of records");
+// The records read; every field of each decoded.
+engine::UINT32 ScanWithEngine() {
+    auto cursor =
+        engine::dbase::TDbfCursor::Open(TablePath(), engine::dbiREADONLY, engine::dbiOPENSHARED);
+    std::vector<engine::TValue> values;
+    const auto count = cursor->RecordCount();
+    for (engine::UINT32 i = 0; i < count; ++i) {
+        cursor->ReadRecord(i, values);
+        benchmark::DoNotOptimize(values.data());
     }
+    return count;
+}
+
+std::uint64_t ReadPlainly() {
+    static std::vector<char> buffer(1u << 20);
+    const int fd = ::open(TablePath().c_str(), O_RDONLY);
+    std::uint64_t sum = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+        for (ssize_t i = 0; i < n; i += 64)
+            sum += static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]);
+    ::close(fd);
+    return sum;
+}
+
+void EngineScan(benchmark::State& state) {
+    for (auto _ : state)
+        if (ScanWithEngine() != Records)
+            state.SkipWithError("the engine read a wrong number of records");
 }
 
 void PlainRead(benchmark::State& state) {
-    std::vector<char> buffer(1u << 20);
-    for (auto _ : state) {
-        const int fd = ::open(TablePath().c_str(), O_RDONLY);
-        std::uint64_t sum = 0;
-        ssize_t n;
-        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-            for (ssize_t i = 0; i < n; i += 64)
-                sum += static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]);
-        ::close(fd);
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPlainly());
 }
 
 BENCHMARK(EngineScan)->Unit(benchmark::kMillisecond);
@@ -113,12 +120,22 @@ int main(int argc, char** argv) {
     WriteTable(TablePath());
     benchratios::TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engine = reporter.Seconds("EngineScan");
-    const double plain = reporter.Seconds("PlainRead");
-    if (engine > 0 && plain > 0)
-        std::printf("\n%u records, every field decoded: engine / plain read = %.2fx\n", Records,
-                    engine / plain);
+    // The ratio from runs in turns, so that both meet the same load.
+    constexpr int Rounds = 21;
+    engine::UINT32 read = 0;
+    const auto medians = benchratios::AlternatingMedians(
+        {[&] { read = ScanWithEngine(); }, [] { benchmark::DoNotOptimize(ReadPlainly()); }},
+        Rounds);
     std::filesystem::remove(TablePath());
     benchmark::Shutdown();
+    if (read != Records) {
+        std::printf("the engine read %u of %u records\n", read, Records);
+        return 1;
+    }
+    std::printf("\n%u records, every field decoded; in turns, median of %d: scan %.2f ms, plain "
+                "read %.2f ms\n",
+                Records, Rounds, medians[0] * 1e3, medians[1] * 1e3);
+    benchratios::PrintGoal("engine / plain read", medians[0] / medians[1],
+                           benchratios::TGoal::AtMost, 4);
     return 0;
 }

@@ -105,11 +105,13 @@ int main(int argc, char** argv) {
     }
     const long LargeKiB = benchratios::PeakRssOfChild(PeakChildFlag, std::to_string(Large));
     const long SmallKiB = benchratios::PeakRssOfChild(PeakChildFlag, std::to_string(Small));
-    if (LargeKiB > 0 && SmallKiB > 0)
+    if (LargeKiB > 0 && SmallKiB > 0) {
         std::printf("peak memory of a PNG at full size: %.1f MiB (2,000 boxes), %.1f MiB (50 "
-                    "boxes)  (target: within 256 MiB)\n",
+                    "boxes)\n",
                     LargeKiB / 1024.0, SmallKiB / 1024.0);
-    else
+        benchratios::PrintGoal("peak memory of the 2,000-box PNG", LargeKiB / 1024.0,
+                               benchratios::TGoal::AtMost, 256, " MiB");
+    } else
         std::printf("peak memory: a measuring process failed\n");
     SmallMap.reset();
     LargeMap.reset();

@@ -66,16 +66,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 
-    auto Ratio = [&](const char* Name, const char* Target) {
+    auto Ratio = [&](const char* Name, double Target) {
         const double Small = Reporter.Seconds(std::string(Name) + "/50/repeats:5");
         const double Large = Reporter.Seconds(std::string(Name) + "/2000/repeats:5");
         if (Small > 0 && Large > 0)
-            std::printf("%s: 2000 boxes / 50 boxes = %.2fx, fastest of 5 each (target: at most "
-                        "%s)\n",
-                        Name, Large / Small, Target);
+            benchratios::PrintGoal(
+                (std::string(Name) + ": 2000 boxes / 50 boxes, fastest of 5 each").c_str(),
+                Large / Small, benchratios::TGoal::AtMost, Target);
     };
     std::printf("\n");
-    Ratio("links/repaint", "1.3x");
-    Ratio("links/FindLinkAt", "2x");
+    Ratio("links/repaint", 1.3);
+    Ratio("links/FindLinkAt", 2);
     return 0;
 }

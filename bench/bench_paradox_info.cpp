@@ -1,7 +1,9 @@
 // `morkaline-db info` over every Paradox table of the fixtures: the time per
 // table to read its whole structure (header, fields, indexes, validity
-// checks, referential integrity). pxlib opening the same .DB and reading its
-// header and field list is shown beside it for scale.
+// checks, referential integrity), with pxlib opening the same .DB and reading
+// its header and field list beside it; then the whole set, each table once,
+// against pxlib opening them all, in turns.
+#include "BenchPeakRss.h"
 #include "BenchRatios.h"
 #include "tools/morkaline-db/Commands.h"
 
@@ -16,6 +18,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -40,13 +43,17 @@ std::vector<fs::path> ParadoxTables(const fs::path& root) {
     return tables;
 }
 
+int RunInfo(const std::string& path) {
+    std::ostringstream out, err;
+    const int code = morkalinedb::RunInfoCommand({path}, out, err);
+    benchmark::DoNotOptimize(out);
+    return code;
+}
+
 void Info(benchmark::State& state, const std::string& path) {
     int code = 0;
-    for (auto _ : state) {
-        std::ostringstream out, err;
-        code = morkalinedb::RunInfoCommand({path}, out, err);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        code = RunInfo(path);
     // Damaged fixtures are meant to fail; the time of the failure is the figure.
     state.SetLabel(code == morkalinedb::ExitOk ? "ok" : "error");
 }
@@ -54,24 +61,47 @@ void Info(benchmark::State& state, const std::string& path) {
 #ifdef MORKALINE_HAVE_PXLIB
 void Quiet(pxdoc_t*, int, const char*, void*) {}
 
-void PxlibHeader(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) {
-        pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-        if (PX_open_file(doc, path.c_str()) == 0) {
-            benchmark::DoNotOptimize(PX_get_fields(doc));
-            PX_close(doc);
-        }
-        PX_delete(doc);
+void OpenWithPxlib(const std::string& path) {
+    pxdoc_t* doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
+    if (PX_open_file(doc, path.c_str()) == 0) {
+        benchmark::DoNotOptimize(PX_get_fields(doc));
+        PX_close(doc);
     }
+    PX_delete(doc);
+}
+
+void PxlibHeader(benchmark::State& state, const std::string& path) {
+    for (auto _ : state)
+        OpenWithPxlib(path);
 }
 #endif
+
+constexpr const char* InfoChildFlag = "--info-of-every-table";
+constexpr const char* PxlibChildFlag = "--pxlib-opens-every-table";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     const fs::path root = fs::path(MORKALINE_FIXTURES) / "paradox";
     const auto tables = ParadoxTables(root);
+    // A process of its own: `morkaline-db info` of every table, as a script
+    // runs it over the folder, or pxlib opening every table.
+    if (argc == 3 && std::strcmp(argv[1], InfoChildFlag) == 0) {
+        std::vector<std::string> args;
+        for (const auto& t : tables)
+            args.push_back(t.string());
+        std::ostringstream out, err;
+        morkalinedb::RunInfoCommand(args, out, err);
+        return out.str().empty() ? 1 : 0;
+    }
+#ifdef MORKALINE_HAVE_PXLIB
+    if (argc == 3 && std::strcmp(argv[1], PxlibChildFlag) == 0) {
+        for (const auto& t : tables)
+            OpenWithPxlib(t.string());
+        return 0;
+    }
+#endif
+    benchmark::Initialize(&argc, argv);
     if (tables.empty()) {
         std::printf("no Paradox tables under %s: nothing to measure\n", root.string().c_str());
         return 0;
@@ -108,5 +138,39 @@ int main(int argc, char** argv) {
     if (totalPx > 0)
         std::printf(", %.2fx pxlib's header read", total / totalPx);
     std::printf("\n");
+#ifdef MORKALINE_HAVE_PXLIB
+    // The whole set, as a script running info over a folder meets it: each
+    // table once, the engine's round and pxlib's in turns.
+    constexpr int Rounds = 31;
+    const auto medians = benchratios::AlternatingMedians({[&] {
+                                                              for (const auto& t : tables)
+                                                                  RunInfo(t.string());
+                                                          },
+                                                          [&] {
+                                                              for (const auto& t : tables)
+                                                                  OpenWithPxlib(t.string());
+                                                          }},
+                                                         Rounds);
+    std::printf("the %zu tables in one process, in turns, median of %d: info %.2f ms, pxlib "
+                "opening them %.2f ms: %.2fx\n",
+                tables.size(), Rounds, medians[0] * 1e3, medians[1] * 1e3, medians[0] / medians[1]);
+    // The figure as a user meets it: one command over the tables, a process
+    // each, started afresh (the code pages are read anew, as they are).
+    bool ran = true;
+    rusage usage{};
+    const auto processes = benchratios::AlternatingMedians(
+        {[&] { ran = benchratios::RunSelf(InfoChildFlag, "", usage) && ran; },
+         [&] { ran = benchratios::RunSelf(PxlibChildFlag, "", usage) && ran; }},
+        Rounds);
+    if (!ran) {
+        std::printf("a measuring process failed\n");
+        return 1;
+    }
+    std::printf("the %zu tables, a process each, in turns, median of %d: morkaline-db info %.2f "
+                "ms, pxlib opening them %.2f ms\n",
+                tables.size(), Rounds, processes[0] * 1e3, processes[1] * 1e3);
+    benchratios::PrintGoal("info / pxlib's open", processes[0] / processes[1],
+                           benchratios::TGoal::AtMost, 1.2);
+#endif
     return 0;
 }

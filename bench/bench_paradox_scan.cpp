@@ -1,8 +1,9 @@
 // Sequential scan of a 1,000,000-record table written by pxlib, decoding
 // every field: the engine against pxlib reading record by record, and against
-// plain read() of the same bytes (the physical limit). Then the peak resident
-// memory of a scan of 10,000 and of 1,000,000 records, each in a process of
-// its own so that the peaks do not mix.
+// plain read() of the same bytes (the physical limit), both on a copy made as
+// `cp` makes it and timed in turns. Then the peak resident memory of a scan of
+// 10,000 and of 1,000,000 records, each in a process of its own so that the
+// peaks do not mix.
 #include "BenchPeakRss.h"
 #include "BenchRatios.h"
 #include "PxlibTables.h"
@@ -134,6 +135,19 @@ double Ratio(double a, double b) {
     return b > 0 ? a / b : 0.0;
 }
 
+// The engine's scan and a plain read of the same copied file, in turns.
+double ScanOverPlainRead(const std::string& copy) {
+    constexpr int Rounds = 31;
+    std::uint64_t records = 0, bytes = 0;
+    const auto medians = benchratios::AlternatingMedians(
+        {[&] { records = ScanWithEngine(copy); }, [&] { bytes = PlainRead(copy); }}, Rounds);
+    if (records != BigTable || bytes != std::filesystem::file_size(copy))
+        return 0.0;
+    std::printf("in turns on a copy, median of %d: scan %.2f ms, plain read %.2f ms\n", Rounds,
+                medians[0] * 1e3, medians[1] * 1e3);
+    return Ratio(medians[0], medians[1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,13 +165,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const std::string big = benchtables::ScanTable(BigTable);
     const std::string small = benchtables::ScanTable(SmallTable);
+    const std::string copy = benchtables::CopiedTable(big);
     const auto bytes = static_cast<std::uint64_t>(std::filesystem::file_size(big));
 
     benchmark::RegisterBenchmark("scan/engine", Run<ScanWithEngine>, big, BigTable)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("scan/pxlib", Run<ScanWithPxlib>, big, BigTable)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("scan/plain_read", Run<PlainRead>, big, bytes)
+    benchmark::RegisterBenchmark("scan/engine_on_copy", Run<ScanWithEngine>, copy, BigTable)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scan/plain_read_of_copy", Run<PlainRead>, copy, bytes)
         ->Unit(benchmark::kMillisecond);
     benchratios::TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -165,17 +182,17 @@ int main(int argc, char** argv) {
 
     const double engine = reporter.Seconds("scan/engine");
     const double pxlib = reporter.Seconds("scan/pxlib");
-    const double plain = reporter.Seconds("scan/plain_read");
-    if (engine > 0) {
-        std::printf("\n%u records, %llu bytes, every field decoded\n", BigTable,
-                    static_cast<unsigned long long>(bytes));
-        if (pxlib > 0)
-            std::printf("pxlib / engine      = %.2fx  (target: at least 3x)\n",
-                        Ratio(pxlib, engine));
-        if (plain > 0)
-            std::printf("engine / plain read = %.2fx  (target: at most 3x)\n",
-                        Ratio(engine, plain));
+    std::printf("\n%u records, %llu bytes, every field decoded\n", BigTable,
+                static_cast<unsigned long long>(bytes));
+    if (engine > 0 && pxlib > 0)
+        benchratios::PrintGoal("pxlib / engine     ", Ratio(pxlib, engine),
+                               benchratios::TGoal::AtLeast, 3);
+    const double overPlain = ScanOverPlainRead(copy);
+    if (overPlain <= 0) {
+        std::printf("the scan of the copy read a wrong number of records\n");
+        return 1;
     }
+    benchratios::PrintGoal("engine / plain read", overPlain, benchratios::TGoal::AtMost, 3);
 
     const long smallKiB = benchratios::PeakRssOfChild(RssChildFlag, small);
     const long bigKiB = benchratios::PeakRssOfChild(RssChildFlag, big);
@@ -184,9 +201,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double growthMiB = static_cast<double>(bigKiB - smallKiB) / 1024.0;
-    std::printf("peak RSS of a scan: %u records %.1f MiB, %u records %.1f MiB, growth %.1f MiB "
-                "(target: within 16 MiB) %s\n",
-                SmallTable, smallKiB / 1024.0, BigTable, bigKiB / 1024.0, growthMiB,
-                growthMiB <= 16.0 ? "ok" : "OVER");
+    std::printf("peak RSS of a scan: %u records %.1f MiB, %u records %.1f MiB\n", SmallTable,
+                smallKiB / 1024.0, BigTable, bigKiB / 1024.0);
+    benchratios::PrintGoal("growth of the peak RSS", growthMiB, benchratios::TGoal::AtMost, 16,
+                           " MiB");
     return 0;
 }

@@ -75,21 +75,25 @@ std::vector<int> Shuffled() {
     return ids;
 }
 
+// One run of inserting the records in random key order; false when some are missing.
+bool InsertInKeyOrder(const std::vector<int>& ids, bool batched, bool indexed) {
+    const std::string path = FreshTable("KEYED", true, indexed);
+    auto w = TPxWriter::Open(path);
+    w->SetSync(false);
+    if (batched)
+        w->BeginBatch();
+    for (int id : ids)
+        w->Insert(Row(id));
+    if (batched)
+        w->CommitBatch();
+    return w->RecordCount() == Records;
+}
+
 void InsertKeyed(benchmark::State& state, bool batched, bool indexed) {
     const auto ids = Shuffled();
-    for (auto _ : state) {
-        const std::string path = FreshTable("KEYED", true, indexed);
-        auto w = TPxWriter::Open(path);
-        w->SetSync(false);
-        if (batched)
-            w->BeginBatch();
-        for (int id : ids)
-            w->Insert(Row(id));
-        if (batched)
-            w->CommitBatch();
-        if (w->RecordCount() != Records)
+    for (auto _ : state)
+        if (!InsertInKeyOrder(ids, batched, indexed))
             state.SkipWithError("records missing");
-    }
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(Records), benchmark::Counter::kIsRate);
 }
@@ -132,8 +136,9 @@ void AppendUnkeyed(benchmark::State& state) {
 }
 
 #ifdef MORKALINE_HAVE_PXLIB
-void PxlibUnkeyed(benchmark::State& state) {
-    for (auto _ : state) {
+// One run of pxlib appending the records; false when it cannot make the table.
+bool AppendWithPxlib() {
+    {
         std::filesystem::create_directories(Folder());
         const std::string path = (Folder() / "PXLIB.DB").string();
         std::filesystem::remove(path);
@@ -157,9 +162,8 @@ void PxlibUnkeyed(benchmark::State& state) {
             fields[i].px_fdc = 0;
         }
         if (PX_create_file(doc, fields, 5, path.c_str(), pxfFileTypNonIndexDB) < 0) {
-            state.SkipWithError("pxlib cannot create the table");
             PX_delete(doc);
-            return;
+            return false;
         }
         std::vector<char> buf(38);
         for (int id = 1; id <= Records; ++id) {
@@ -175,6 +179,13 @@ void PxlibUnkeyed(benchmark::State& state) {
         PX_close(doc);
         PX_delete(doc);
     }
+    return true;
+}
+
+void PxlibUnkeyed(benchmark::State& state) {
+    for (auto _ : state)
+        if (!AppendWithPxlib())
+            state.SkipWithError("pxlib cannot create the table");
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(Records), benchmark::Counter::kIsRate);
 }
@@ -215,8 +226,36 @@ int main(int argc, char** argv) {
     benchratios::TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+#ifdef MORKALINE_HAVE_PXLIB
+    // The keyed table with its index, each insert committed, against pxlib,
+    // in turns: the goal holds for every round, not for the rounds' median.
+    constexpr int Rounds = 3;
+    const auto ids = Shuffled();
+    double worst = 0;
+    bool wrote = true;
+    for (int r = 0; r < Rounds && wrote; ++r) {
+        std::vector<double> seconds;
+        benchratios::AlternatingTimes({[&] { wrote = InsertInKeyOrder(ids, false, true) && wrote; },
+                                       [&] { wrote = AppendWithPxlib() && wrote; }},
+                                      seconds);
+        const double ratio = Ratio(seconds[1], seconds[0]);
+        std::printf(
+            "round %d: indexed, each committed %.2f s, pxlib %.2f s: rate %.2f of pxlib's\n", r + 1,
+            seconds[0], seconds[1], ratio);
+        worst = r == 0 ? ratio : std::min(worst, ratio);
+    }
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
+    if (!wrote) {
+        std::printf("a run did not write every record\n");
+        return 1;
+    }
+    benchratios::PrintGoal("indexed insert each committed, the worst round's rate / pxlib's", worst,
+                           benchratios::TGoal::AtLeast, 0.5);
+#else
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+#endif
 
     const double pxlib = reporter.Seconds("write/pxlib_append_unkeyed/iterations:1");
     const double keyed = reporter.Seconds("write/insert_keyed_one_transaction/iterations:1");
@@ -224,12 +263,15 @@ int main(int argc, char** argv) {
     const double plain = reporter.Seconds("write/append_unkeyed_each_committed/iterations:1");
     const double indexed = reporter.Seconds("write/insert_indexed_each_committed/iterations:1");
     if (pxlib > 0) {
-        std::printf("\ninsert rate / pxlib's unkeyed rate (target: at least 0.5)\n");
-        std::printf("  keyed, one transaction     = %.2f\n", Ratio(pxlib, keyed));
-        std::printf("  keyed, each committed      = %.2f\n", Ratio(pxlib, each));
-        std::printf("  unkeyed, each committed    = %.2f\n", Ratio(pxlib, plain));
-        std::printf("  keyed + secondary index,\n");
-        std::printf("    each committed           = %.2f\n", Ratio(pxlib, indexed));
+        std::printf("\ninsert rate / pxlib's unkeyed rate, one run each, one after the other\n");
+        benchratios::PrintGoal("  keyed, one transaction    ", Ratio(pxlib, keyed),
+                               benchratios::TGoal::AtLeast, 0.5);
+        benchratios::PrintGoal("  keyed, each committed     ", Ratio(pxlib, each),
+                               benchratios::TGoal::AtLeast, 0.5);
+        benchratios::PrintGoal("  unkeyed, each committed   ", Ratio(pxlib, plain),
+                               benchratios::TGoal::AtLeast, 0.5);
+        benchratios::PrintGoal("  keyed + index, each committed", Ratio(pxlib, indexed),
+                               benchratios::TGoal::AtLeast, 0.5);
     }
     return 0;
 }

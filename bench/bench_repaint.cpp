@@ -119,8 +119,10 @@ int main(int argc, char** argv) {
 
     const double Small = Reporter.Seconds("repaint/boxes/50");
     const double Large = Reporter.Seconds("repaint/boxes/2000");
-    if (Small > 0 && Large > 0)
-        std::printf("\nrepaint 2000 boxes / 50 boxes = %.2fx  (target: at most 1.3x)\n",
-                    Large / Small);
+    if (Small > 0 && Large > 0) {
+        std::printf("\n");
+        benchratios::PrintGoal("repaint 2000 boxes / 50 boxes", Large / Small,
+                               benchratios::TGoal::AtMost, 1.3);
+    }
     return 0;
 }

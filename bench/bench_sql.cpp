@@ -189,12 +189,27 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     PrintJoinPlan(folder.string(), cases.back());
+    // The ratios from runs in turns, so that both sides meet the same load.
+    constexpr int Rounds = 9;
+    bool failed = false;
     for (const auto& q : cases) {
-        const double e = reporter.Seconds(std::string("engine/") + q.Name);
-        const double n = reporter.Seconds(std::string("sqlite/") + q.Name);
-        if (e > 0 && n > 0)
-            std::printf("%-14s engine / SQLite native = %.2fx%s\n", q.Name, e / n,
-                        &q == &cases.back() ? "" : "  (target: at most 2x)");
+        std::int64_t engineCount = -1, nativeCount = -1;
+        const auto medians = benchratios::AlternatingMedians(
+            {[&] { engineCount = RunEngine(folder.string(), q.EngineSql); },
+             [&] { nativeCount = RunNative(native, q.NativeSql); }},
+            Rounds);
+        if (engineCount != q.Expected || nativeCount != q.Expected) {
+            std::printf("%s: counted %lld and %lld, expected %lld\n", q.Name,
+                        static_cast<long long>(engineCount), static_cast<long long>(nativeCount),
+                        static_cast<long long>(q.Expected));
+            failed = true;
+            continue;
+        }
+        std::printf("%s in turns, median of %d: engine %.1f ms, SQLite %.1f ms\n", q.Name, Rounds,
+                    medians[0] * 1e3, medians[1] * 1e3);
+        const std::string label = std::string(q.Name) + " engine / SQLite native";
+        benchratios::PrintGoal(label.c_str(), medians[0] / medians[1], benchratios::TGoal::AtMost,
+                               2);
     }
-    return 0;
+    return failed ? 1 : 0;
 }

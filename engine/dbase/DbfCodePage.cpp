@@ -104,6 +104,11 @@ int TDbfText::CodePage() const {
     return FPage->Number();
 }
 
+bool TDbfText::AsciiSame() const {
+    // Guessed text takes plain ASCII as UTF-8, which it is.
+    return FGuess || FPage->AsciiSame();
+}
+
 void TDbfText::Append(std::string& out, std::span<const std::byte> bytes) const {
     if (FGuess && ValidUtf8(bytes)) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

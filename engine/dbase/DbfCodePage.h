@@ -37,6 +37,9 @@ public:
     }
     // The code page text is read in when it is not UTF-8.
     int CodePage() const;
+    // Whether bytes below 0x80 stand for themselves (then plain ASCII is
+    // copied as it is).
+    bool AsciiSame() const;
 
 private:
     const TCodePage* FPage = nullptr;

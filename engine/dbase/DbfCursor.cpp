@@ -299,6 +299,14 @@ void TDbfCursor::ReadRecord(UINT32 position, std::vector<TValue>& values) {
     FTable->ReadRecord(RecordNumber(position), values);
 }
 
+void TDbfCursor::ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) {
+    FTable->ReadFields(RecordNumber(position), mask, values);
+}
+
+void TDbfCursor::ReadField(UINT32 position, std::size_t field, TValue& out) {
+    FTable->ReadField(RecordNumber(position), field, out);
+}
+
 TValue TDbfCursor::ReadBlob(const TValue& value) {
     if (value.Kind() != TValueKind::Blob)
         return value;

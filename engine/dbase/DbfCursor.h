@@ -31,6 +31,8 @@ public:
 
     UINT32 RecordCount() const override;
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
+    void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
+    void ReadField(UINT32 position, std::size_t field, TValue& out) override;
     TValue ReadBlob(const TValue& value) override;
 
     // Each change is committed at once through the table's writer, then the

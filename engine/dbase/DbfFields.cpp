@@ -51,17 +51,6 @@ std::string_view DbfTrimmed(std::string_view s) {
     return s;
 }
 
-std::optional<double> DbfNumberValue(std::string_view s) {
-    s = DbfTrimmed(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    double d = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return d;
-}
-
 namespace {
 
 bool AllZero(std::span<const std::byte> bytes) {
@@ -78,6 +67,121 @@ std::uint64_t BigEndian(std::span<const std::byte> bytes) {
     return v;
 }
 
+// Exact powers of ten: a double holds each up to 10^22.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Bit 7 set in each byte of `w` that is a blank or a NUL (the pad of stored
+// values), exactly: no byte is flagged for its neighbour's sake.
+inline std::uint64_t PadBytes(std::uint64_t w) {
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    auto zero = [](std::uint64_t x) { return ~(((x & Low7) + Low7) | x | Low7); };
+    return zero(w) | zero(w ^ 0x2020202020202020ull);
+}
+
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+// `s` without the blanks and NULs that pad it at its end, eight at a time.
+std::string_view WithoutTrailingPad(std::string_view s) {
+    std::size_t end = s.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end >= 8) {
+            const std::uint64_t pad = PadBytes(Load8(s.data() + end - 8));
+            if (pad != HighBits) {
+                end -= static_cast<std::size_t>(std::countl_zero(~pad & HighBits)) / 8;
+                return s.substr(0, end);
+            }
+            end -= 8;
+        }
+    }
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0'))
+        --end;
+    return s.substr(0, end);
+}
+
+// ... and at both ends (most numbers stand right-aligned among blanks).
+std::string_view WithoutPad(std::string_view s) {
+    s = WithoutTrailingPad(s);
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (s.size() - i >= 8) {
+            const std::uint64_t pad = PadBytes(Load8(s.data() + i));
+            if (pad != HighBits)
+                return s.substr(i +
+                                static_cast<std::size_t>(std::countr_zero(~pad & HighBits)) / 8);
+            i += 8;
+        }
+    }
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\0'))
+        ++i;
+    return s.substr(i);
+}
+
+bool PlainAscii(std::string_view s) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8)
+        seen |= Load8(s.data() + i);
+    for (; i < s.size(); ++i)
+        seen |= static_cast<unsigned char>(s[i]);
+    return (seen & HighBits) == 0;
+}
+
+// Text ends at its trailing pad; blank text is NULL.
+void DecodeChars(std::string_view s, const TDbfText& text, TValue& out) {
+    s = WithoutTrailingPad(s);
+    if (s.empty()) {
+        out.SetNull();
+        return;
+    }
+    std::string& buffer = out.TextBuffer();
+    buffer.clear();
+    if (text.AsciiSame() && PlainAscii(s))
+        buffer.append(s);
+    else
+        text.Append(buffer, std::as_bytes(std::span(s.data(), s.size())));
+}
+
+// Plain fixed-point digits between their blanks ("   -123.45") as a scaled
+// integer: the digits and the power of ten are both exact doubles, so their
+// quotient is the nearest double to the number, as from_chars would give.
+// False for anything else (a plus sign, exponents, more digits than a double
+// holds exactly), which from_chars then reads.
+bool ParseFixedPoint(std::string_view s, double& out) {
+    s = WithoutPad(s);
+    std::size_t i = 0;
+    const std::size_t end = s.size();
+    const bool negative = i < end && s[i] == '-';
+    i += negative ? 1 : 0;
+    // 19 digits never overflow the integer they are gathered in.
+    if (i == end || end - i > 19)
+        return false;
+    std::uint64_t digits = 0;
+    std::size_t dot = end;
+    for (std::size_t k = i; k < end; ++k) {
+        const unsigned d = static_cast<unsigned char>(s[k]) - unsigned{'0'};
+        if (d <= 9)
+            digits = digits * 10 + d;
+        else if (s[k] == '.' && dot == end)
+            dot = k;
+        else
+            return false;
+    }
+    const std::size_t decimals = dot == end ? 0 : end - dot - 1;
+    if ((dot == i && decimals == 0) || digits > std::uint64_t{1} << 53) // "." alone
+        return false;
+    const double magnitude = static_cast<double>(digits) / PowersOfTen[decimals];
+    out = negative ? -magnitude : magnitude;
+    return true;
+}
+
 void DecodeNumber(std::string_view s, TValue& out) {
     if (const auto d = DbfNumberValue(s))
         out.SetFloat(*d);
@@ -85,19 +189,45 @@ void DecodeNumber(std::string_view s, TValue& out) {
         out.SetNull();
 }
 
+// Eight digit characters (the first in the lowest byte of a little-endian
+// load) as their number, or false when a byte is not a digit. The lowest byte
+// that is not a digit always shows, as a borrow (below '0') or a carry (above
+// '9') into its own top bit.
+inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
+    const std::uint64_t digits = w - 0x3030303030303030ull;
+    if (((w + 0x4646464646464646ull) | digits) & HighBits)
+        return false;
+    // Pairs, then fours, then all eight, by multiplying lanes at once.
+    std::uint64_t v = digits * 10 + (digits >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// YYYYMMDD; anything but eight digits is no date (a sign makes none either).
 void DecodeDate(std::string_view s, TValue& out) {
-    int parts[3] = {0, 0, 0};
-    const int widths[3] = {4, 2, 2};
-    std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto [end, ec] = std::from_chars(s.data() + at, s.data() + at + widths[i], parts[i]);
-        if (ec != std::errc() || end != s.data() + at + widths[i]) {
-            out.SetNull();
-            return;
+    std::uint32_t ymd = 0;
+    bool digits = s.size() >= 8;
+    if (digits) {
+        if constexpr (std::endian::native == std::endian::little) {
+            digits = EightDigits(Load8(s.data()), ymd);
+        } else {
+            for (std::size_t i = 0; i < 8 && digits; ++i) {
+                const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+                digits = d <= 9;
+                ymd = ymd * 10 + d;
+            }
         }
-        at += static_cast<std::size_t>(widths[i]);
     }
-    const std::int32_t day = DbfDayNumber(parts[0], parts[1], parts[2]);
+    if (!digits) {
+        out.SetNull();
+        return;
+    }
+    const std::int32_t day =
+        DbfDayNumber(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100),
+                     static_cast<int>(ymd % 100));
     if (day == 0)
         out.SetNull();
     else
@@ -140,23 +270,26 @@ void DecodeMemoPointer(std::string_view s, char type, TValue& out) {
 
 } // namespace
 
+std::optional<double> DbfNumberValue(std::string_view s) {
+    double d = 0;
+    if (ParseFixedPoint(s, d))
+        return d;
+    s = DbfTrimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return d;
+}
+
 void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& field,
                     const TDbfText& text, TValue& out) {
     const auto bytes = record.subspan(field.Offset, field.Length);
     switch (field.Type) {
-    case 'C': {
-        std::size_t n = bytes.size();
-        while (n > 0 && (bytes[n - 1] == std::byte{' '} || bytes[n - 1] == std::byte{0}))
-            --n;
-        if (n == 0) {
-            out.SetNull();
-            return;
-        }
-        std::string& s = out.TextBuffer();
-        s.clear();
-        text.Append(s, bytes.first(n));
+    case 'C':
+        DecodeChars(DbfChars(bytes), text, out);
         return;
-    }
     case 'N':
     case 'F':
         DecodeNumber(DbfChars(bytes), out);
@@ -200,6 +333,53 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
         out.SetNull();
         return;
     }
+}
+
+TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, const TDbfText& text)
+    : FFields(&fields), FText(&text) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TDbfFieldInfo& f = fields[i];
+        const TAt at{f.Offset, f.Length, static_cast<std::uint16_t>(i)};
+        switch (f.Type) {
+        case 'C':
+            FChars.push_back(at);
+            break;
+        case 'N':
+        case 'F':
+            FNumbers.push_back(at);
+            break;
+        case 'D':
+            FDates.push_back(at);
+            break;
+        case 'L':
+            if (f.Length > 0) {
+                FLogicals.push_back(at);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            FOthers.push_back(at.Index);
+            break;
+        }
+    }
+}
+
+void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
+                                  std::vector<TValue>& values) const {
+    if (values.size() != FFields->size())
+        values.resize(FFields->size());
+    const char* const base = reinterpret_cast<const char*>(record.data());
+    TValue* const out = values.data();
+    for (const TAt& a : FChars)
+        DecodeChars({base + a.Offset, a.Length}, *FText, out[a.Index]);
+    for (const TAt& a : FNumbers)
+        DecodeNumber({base + a.Offset, a.Length}, out[a.Index]);
+    for (const TAt& a : FDates)
+        DecodeDate({base + a.Offset, a.Length}, out[a.Index]);
+    for (const TAt& a : FLogicals)
+        DecodeLogical(base[a.Offset], out[a.Index]);
+    for (const std::uint16_t i : FOthers)
+        DecodeDbfField(record, (*FFields)[i], *FText, out[i]);
 }
 
 } // namespace engine::dbase

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace engine::dbase {
 
@@ -43,5 +44,28 @@ std::optional<double> DbfNumberValue(std::string_view text);
 // table fills it in.
 void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& field,
                     const TDbfText& text, TValue& out);
+
+// The decoding of a table's records worked out once from its fields: the
+// fields grouped by how they decode, so that a record runs a few tight loops
+// instead of a switch per field. Each decodes as DecodeDbfField decodes it.
+class TDbfRecordDecoder {
+public:
+    // `fields` and `text` outlive the decoder.
+    TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, const TDbfText& text);
+    // `record` holds every field (as the header has checked); `values` get
+    // one value per field.
+    void DecodeAll(std::span<const std::byte> record, std::vector<TValue>& values) const;
+
+private:
+    struct TAt {
+        std::uint16_t Offset;
+        std::uint16_t Length;
+        std::uint16_t Index; // of the value
+    };
+    std::vector<TAt> FChars, FNumbers, FDates, FLogicals;
+    std::vector<std::uint16_t> FOthers; // through DecodeDbfField
+    const std::vector<TDbfFieldInfo>* FFields;
+    const TDbfText* FText;
+};
 
 } // namespace engine::dbase

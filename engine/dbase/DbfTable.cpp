@@ -31,7 +31,11 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path) {
 }
 
 TDbfTable::TDbfTable(TFile file, TDbfHeader header)
-    : FFile(std::move(file)), FHeader(std::move(header)), FText(FHeader.CodePage) {
+    : FFile(std::move(file)), FHeader(std::move(header)), FText(FHeader.CodePage),
+      FDecoder(FHeader.Fields, FText) {
+    for (std::size_t i = 0; i < FHeader.Fields.size(); ++i)
+        if (IsMemoType(FHeader.Fields[i].Type))
+            FMemoFields.push_back(i);
     if (FHeader.Memo == TDbtLayout::None || !FHeader.HasMemoFields)
         return;
     auto memo = FindCompanion(Path(), ".DBT");
@@ -125,14 +129,32 @@ std::span<const std::byte> TDbfTable::RecordBytes(std::uint32_t record) const {
                                                     length);
 }
 
+void TDbfTable::Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const {
+    DecodeDbfField(record, FHeader.Fields[field], FText, out);
+    if (out.Kind() == TValueKind::Blob)
+        FillBlobLength(out);
+}
+
 void TDbfTable::ReadRecord(std::uint32_t record, std::vector<TValue>& values) const {
-    const auto bytes = RecordBytes(record);
-    values.resize(FHeader.Fields.size());
-    for (std::size_t f = 0; f < values.size(); ++f) {
-        DecodeDbfField(bytes, FHeader.Fields[f], FText, values[f]);
+    FDecoder.DecodeAll(RecordBytes(record), values);
+    for (const std::size_t f : FMemoFields)
         if (values[f].Kind() == TValueKind::Blob)
             FillBlobLength(values[f]);
-    }
+}
+
+void TDbfTable::ReadFields(std::uint32_t record, const TFieldMask& mask,
+                           std::vector<TValue>& values) const {
+    const auto bytes = RecordBytes(record);
+    values.resize(FHeader.Fields.size());
+    for (std::size_t f = 0; f < values.size(); ++f)
+        if (mask.Has(f))
+            Decode(bytes, f, values[f]);
+}
+
+void TDbfTable::ReadField(std::uint32_t record, std::size_t field, TValue& out) const {
+    if (field >= FHeader.Fields.size())
+        throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no field " + std::to_string(field + 1));
+    Decode(RecordBytes(record), field, out);
 }
 
 void TDbfTable::FillBlobLength(TValue& value) const {

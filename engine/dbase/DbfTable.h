@@ -2,8 +2,10 @@
 
 #include "engine/EngineError.h"
 #include "engine/dbase/DbfCodePage.h"
+#include "engine/dbase/DbfFields.h"
 #include "engine/dbase/DbfHeader.h"
 #include "engine/dbase/DbfMemo.h"
+#include "engine/driver/FieldMask.h"
 #include "engine/io/File.h"
 #include "engine/value/Value.h"
 
@@ -28,6 +30,8 @@ public:
     // DBIERR_NOTSUPPORTED. A missing memo file does not stop the open; its
     // memos then fail to read with the reason.
     static std::unique_ptr<TDbfTable> Open(const std::string& path);
+    TDbfTable(const TDbfTable&) = delete; // its decoder points into it
+    TDbfTable& operator=(const TDbfTable&) = delete;
 
     const std::string& Path() const { return FFile.Path(); }
     const TDbfHeader& Header() const { return FHeader; }
@@ -48,6 +52,11 @@ public:
     std::span<const std::byte> RecordBytes(std::uint32_t record) const;
     // One value per field of a record; memo handles get their length.
     void ReadRecord(std::uint32_t record, std::vector<TValue>& values) const;
+    // Only the fields in `mask`; the other values are left as they were.
+    void ReadFields(std::uint32_t record, const TFieldMask& mask,
+                    std::vector<TValue>& values) const;
+    // Field `field` (0-based) of a record alone.
+    void ReadField(std::uint32_t record, std::size_t field, TValue& out) const;
 
     bool HasMemoFile() const { return FMemo.has_value(); }
     const TDbtFile* MemoFile() const { return FMemo ? &*FMemo : nullptr; }
@@ -58,10 +67,13 @@ private:
     TDbfTable(TFile file, TDbfHeader header);
     void BuildLiveList() const;
     void FillBlobLength(TValue& value) const;
+    void Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const;
 
     TFile FFile;
     TDbfHeader FHeader;
     TDbfText FText;
+    TDbfRecordDecoder FDecoder; // over FHeader.Fields and FText
+    std::vector<std::size_t> FMemoFields;
     std::optional<TDbtFile> FMemo;
     std::string FMemoProblem; // why the memos cannot be read
     DBIResult FMemoCode = DBIERR_CORRUPT;

@@ -75,6 +75,9 @@ public:
     // fields of many records; a driver that cannot decode fields alone reads
     // the whole record.
     virtual void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values);
+    // Field `field` (0-based) of record `position` alone, for readers that
+    // take a record's fields one at a time (SQL asks for each column it uses).
+    virtual void ReadField(UINT32 position, std::size_t field, TValue& out) = 0;
     // The contents of a blob value read from this cursor: Text (UTF-8) for
     // memo and formatted memo, Bytes for the binary kinds, Null when empty.
     // Any other value is returned as it is.

@@ -114,8 +114,34 @@ std::string TJournal::PathFor(const std::string& tablePath) {
     return tablePath + "-journal";
 }
 
+TJournal::TJournal(std::string tablePath)
+    : FTablePath(std::move(tablePath)), FPath(PathFor(FTablePath)) {}
+
 void TJournal::Commit(const std::string& tablePath, const std::vector<TPagedFile*>& files,
                       bool sync) {
+    TJournal journal(tablePath);
+    journal.Commit(files, sync);
+    journal.Close();
+}
+
+bool TJournal::HeldEmpty() const {
+    struct stat st {};
+    return FFd.IsOpen() && ::fstat(FFd.Get(), &st) == 0 && st.st_nlink > 0 && st.st_size == 0;
+}
+
+void TJournal::Close() {
+    if (!FFd.IsOpen())
+        return;
+    FFd.Close();
+    // Only an empty journal is ours to remove: one with a change in it (a
+    // commit that failed to empty it) stays to be replayed.
+    struct stat st {};
+    if (::stat(FPath.c_str(), &st) == 0 && st.st_size == 0)
+        ::unlink(FPath.c_str());
+}
+
+void TJournal::Commit(const std::vector<TPagedFile*>& files, bool sync) {
+    const std::string& tablePath = FTablePath;
     std::vector<TPagedFile*> changed;
     for (TPagedFile* f : files)
         if (f && f->Changed())
@@ -159,21 +185,28 @@ void TJournal::Commit(const std::string& tablePath, const std::vector<TPagedFile
     j.Num(Checksum(j.Out), 8);
     j.Raw(EndMagic);
 
-    const std::string path = PathFor(tablePath);
-    {
-        const TFd fd = TFd::Open(path, O_WRONLY | O_CREAT | O_TRUNC);
-        if (!fd.IsOpen())
+    const std::string& path = FPath;
+    // The journal kept from the last commit, unless a reader removed it
+    // since (its file then has no name left).
+    struct stat kept {};
+    if (FFd.IsOpen() && (::fstat(FFd.Get(), &kept) != 0 || kept.st_nlink == 0))
+        FFd.Close();
+    const bool made = !FFd.IsOpen();
+    if (made) {
+        FFd = TFd::Open(path, O_RDWR | O_CREAT | O_TRUNC);
+        if (!FFd.IsOpen())
             Failed(path, "creating the journal");
-        try {
-            WriteFullyAt(fd.Get(), path, 0, j.Out, "writing the journal");
-            if (sync && ::fsync(fd.Get()) != 0)
-                Failed(path, "syncing the journal");
-        } catch (...) {
-            ::unlink(path.c_str());
-            throw;
-        }
     }
-    if (sync)
+    try {
+        WriteFullyAt(FFd.Get(), path, 0, j.Out, "writing the journal");
+        if (sync && ::fsync(FFd.Get()) != 0)
+            Failed(path, "syncing the journal");
+    } catch (...) {
+        FFd.Close();
+        ::unlink(path.c_str());
+        throw;
+    }
+    if (sync && made)
         SyncFolderOf(path);
     std::vector<std::string> created;
     try {
@@ -193,9 +226,15 @@ void TJournal::Commit(const std::string& tablePath, const std::vector<TPagedFile
         }
         for (TPagedFile* f : changed)
             f->Discard();
+        FFd.Close();
         throw;
     }
-    Remove(path, sync);
+    // Emptied, the journal holds no change any more; synced, that holds
+    // after a crash too.
+    if (::ftruncate(FFd.Get(), 0) != 0)
+        Failed(path, "emptying the journal");
+    if (sync && ::fsync(FFd.Get()) != 0)
+        Failed(path, "syncing the journal");
 }
 
 bool ReplayJournalLocked(const std::string& tablePath, const std::vector<std::string>* created) {
@@ -203,6 +242,10 @@ bool ReplayJournalLocked(const std::string& tablePath, const std::vector<std::st
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return false;
+    if (st.st_size == 0) { // an emptied journal: no change in it
+        Remove(path, false);
+        return false;
+    }
     const std::vector<std::byte> bytes = ReadWhole(path);
     const std::size_t tail = 8 + EndMagic.size();
     bool complete = bytes.size() >= Magic.size() + tail;
@@ -290,12 +333,33 @@ bool ReplayJournalLocked(const std::string& tablePath, const std::vector<std::st
 
 bool JournalLeft(const std::string& tablePath) {
     struct stat st {};
-    return ::stat(TJournal::PathFor(tablePath).c_str(), &st) == 0;
+    return ::stat(TJournal::PathFor(tablePath).c_str(), &st) == 0 && st.st_size > 0;
 }
 
 bool ReplayJournal(const std::string& tablePath) {
-    if (!JournalLeft(tablePath))
+    const std::string path = TJournal::PathFor(tablePath);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
         return false;
+    if (st.st_size == 0) {
+        // A writer's emptied journal: removed while no one commits (the
+        // writer makes it again), passed by while someone does.
+        std::optional<TFileLock> lock;
+        try {
+            lock.emplace(tablePath, 0);
+        } catch (const TEngineError&) {
+            return false;
+        }
+        try {
+            return ReplayJournalLocked(tablePath);
+        } catch (const TEngineError&) {
+            // Only a change that came into it since can fail, and that
+            // journal stays for a later try.
+            if (::stat(path.c_str(), &st) == 0 && st.st_size > 0)
+                throw;
+            return false;
+        }
+    }
     TFileLock lock(tablePath);
     return ReplayJournalLocked(tablePath);
 }

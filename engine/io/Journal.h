@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/Fd.h"
+
 #include <string>
 #include <vector>
 
@@ -13,29 +15,54 @@ class TPagedFile;
 // A journal found later means the change may be half done: replaying it puts
 // the old bytes back. A journal cut short was never followed by a change and
 // is simply removed.
+//
+// A writer that commits again and again keeps its journal: each commit writes
+// it, applies the change and empties it, instead of making and removing a
+// file each time (most of a small commit's cost). An empty journal holds no
+// change: readers pass it by, and remove it when no writer is committing.
 class TJournal {
 public:
     static std::string PathFor(const std::string& tablePath);
+
+    explicit TJournal(std::string tablePath);
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
 
     // Commits the pending pages of `files` (all in the table's folder) as one
     // change. The caller holds the table's write lock. Files are written in
     // the order given, each page by page in offset order: a table file given
     // first has its header written before anything else (ReadCommitted
     // relies on it).
+    void Commit(const std::vector<TPagedFile*>& files, bool sync);
+    // Removes the emptied journal when the writer is done; the caller holds
+    // the table's write lock.
+    void Close();
+    // Whether the journal kept is there and empty: no change is left to
+    // replay, whoever else writes the table (they write the same file).
+    bool HeldEmpty() const;
+
+    // One change with a journal of its own, removed after it.
     static void Commit(const std::string& tablePath, const std::vector<TPagedFile*>& files,
                        bool sync);
+
+private:
+    std::string FTablePath;
+    std::string FPath;
+    TFd FFd; // the journal file while the writer keeps it
 };
 
-// Whether a journal lies beside the table: a commit is being made, or one was
-// cut off.
+// Whether a journal with a change in it lies beside the table: a commit is
+// being made, or one was cut off. A writer's emptied journal is none.
 bool JournalLeft(const std::string& tablePath);
 
 // Restores the table `tablePath` from its journal when one is left; takes
 // the table's write lock for it. Returns whether anything was restored.
 // Throws TEngineError when the journal cannot be read or applied (e.g.
-// read-only files); the journal then stays for a later try.
+// read-only files); the journal then stays for a later try. An empty journal
+// is removed when the lock is free at once, and passed by when it is not.
 bool ReplayJournal(const std::string& tablePath);
-// The same for a caller that holds the lock already. A file the change was
+// The same for a caller that holds the lock already; an empty journal is
+// removed (a writer that keeps it makes it again). A file the change was
 // to make is removed when it is in `created` (the files a failed commit of
 // this process made), or without that list when it is a plain file.
 bool ReplayJournalLocked(const std::string& tablePath,

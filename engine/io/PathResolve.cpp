@@ -31,6 +31,10 @@ struct TFolderListing {
     timespec Modified{};
     timespec ReadAt{};
     std::unordered_map<std::string, std::vector<std::string>> ByUpperName;
+    // The upper-case names by their base name: a table's companions are
+    // found without going through the whole folder, whose size would
+    // otherwise weigh on every table opened in it.
+    std::unordered_map<std::string, std::vector<std::string>> ByUpperBase;
 };
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -48,17 +52,33 @@ bool ReadListing(const std::string& dir, const struct stat& st, TFolderListing& 
     ::clock_gettime(CLOCK_REALTIME, &out.ReadAt);
     while (dirent* e = ::readdir(d.get())) {
         std::string entry = e->d_name;
-        auto& names = out.ByUpperName[UpperName(entry)];
+        std::string upper = UpperName(entry);
+        auto& names = out.ByUpperName[upper];
+        if (names.empty())
+            out.ByUpperBase[BaseNameOf(upper)].push_back(upper);
         names.insert(std::lower_bound(names.begin(), names.end(), entry), entry);
     }
     return true;
 }
 
-// A miss may be trusted only when the folder had been still for a while when
-// it was listed: file times have a coarse tick, so a file made in the tick of
-// the listing could leave the folder's time unchanged.
+// A listing's misses (and its names) may be trusted only when the folder had
+// been still for a while when it was listed: file times have a coarse tick,
+// so a file made or removed in the tick of the listing could leave the
+// folder's time unchanged.
 bool MissIsCertain(const TFolderListing& l) {
     return l.ReadAt.tv_sec > l.Modified.tv_sec + 1;
+}
+
+// The listings kept, one per folder for every lookup (outside the template
+// below, which would keep one set per caller).
+struct TListingCache {
+    std::mutex Lock;
+    std::unordered_map<std::string, TFolderListing> Folders;
+};
+
+TListingCache& Listings() {
+    static TListingCache cache;
+    return cache;
 }
 
 // The folder's listing, read again when the folder changed since; runs
@@ -67,9 +87,9 @@ template <class F> bool WithListing(const std::string& dir, F&& use) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    static std::mutex lock;
-    static std::unordered_map<std::string, TFolderListing> cache;
-    std::lock_guard guard(lock);
+    TListingCache& listings = Listings();
+    std::lock_guard guard(listings.Lock);
+    auto& cache = listings.Folders;
     if (cache.size() > 256)
         cache.clear();
     TFolderListing& listing = cache[dir];
@@ -90,6 +110,13 @@ template <class F> bool WithListing(const std::string& dir, F&& use) {
     return true;
 }
 
+const std::vector<std::string>& UpperNamesWithBase(const TFolderListing& listing,
+                                                   const std::string& upperBase) {
+    static const std::vector<std::string> none;
+    auto it = listing.ByUpperBase.find(upperBase);
+    return it == listing.ByUpperBase.end() ? none : it->second;
+}
+
 // Every name of the folder that is `name` but for case, in name order, as
 // far as they exist.
 std::vector<std::string> Variants(const std::string& folder, const std::string& name) {
@@ -100,9 +127,12 @@ std::vector<std::string> Variants(const std::string& folder, const std::string& 
         auto it = listing.ByUpperName.find(UpperName(name));
         if (it == listing.ByUpperName.end())
             return fresh || MissIsCertain(listing);
+        // A listing made well after the folder last changed is exact (see
+        // MissIsCertain): its names need no look of their own.
+        const bool exact = fresh || MissIsCertain(listing);
         bool gone = false;
         for (const std::string& n : it->second) {
-            if (Exists(dir + "/" + n))
+            if (exact || Exists(dir + "/" + n))
                 found.push_back(n);
             else
                 gone = true;
@@ -217,9 +247,10 @@ std::string BaseNameOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
-                                         const std::string& extension) {
-    const std::string tablePath = TableFile(tablePathAsGiven);
+namespace {
+
+// FindCompanion of a table named as it exists (TableFile).
+std::optional<std::string> CompanionOf(const std::string& tablePath, const std::string& extension) {
     const std::string folder = FolderOf(tablePath);
     const std::string base = BaseNameOf(tablePath);
     const std::vector<std::string> found = Variants(folder, base + extension);
@@ -237,22 +268,30 @@ std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string> FindCompanion(const std::string& tablePathAsGiven,
+                                         const std::string& extension) {
+    return CompanionOf(TableFile(tablePathAsGiven), extension);
+}
+
 std::vector<std::string> TableCompanions(const std::string& tablePathAsGiven) {
     const std::string tablePath = TableFile(tablePathAsGiven);
     const std::string folder = FolderOf(tablePath);
     const std::string dir = folder.empty() ? "." : folder;
     const std::string base = UpperName(BaseNameOf(tablePath));
     std::vector<std::string> extensions; // one per upper-case name
+    const std::string self = UpperName(FileNameOf(tablePath));
     WithListing(dir, [&](const TFolderListing& listing, bool) {
         extensions.clear();
-        for (const auto& [upper, names] : listing.ByUpperName)
-            if (BaseNameOf(upper) == base && upper != UpperName(FileNameOf(tablePath)))
+        for (const std::string& upper : UpperNamesWithBase(listing, base))
+            if (upper != self)
                 extensions.push_back(ExtensionOf(upper));
         return true;
     });
     std::vector<std::string> out;
     for (const std::string& ext : extensions)
-        if (auto found = FindCompanion(tablePath, ext))
+        if (auto found = CompanionOf(tablePath, ext))
             out.push_back(*found);
     std::sort(out.begin(), out.end());
     return out;
@@ -265,10 +304,11 @@ std::vector<std::string> TwinFiles(const std::string& tablePathAsGiven) {
     std::vector<std::string> names;
     WithListing(folder.empty() ? "." : folder, [&](const TFolderListing& listing, bool) {
         names.clear();
-        const std::string base = UpperName(BaseNameOf(tablePath));
-        for (const auto& [upper, variants] : listing.ByUpperName)
-            if (BaseNameOf(upper) == base)
-                names.insert(names.end(), variants.begin(), variants.end());
+        for (const std::string& upper :
+             UpperNamesWithBase(listing, UpperName(BaseNameOf(tablePath)))) {
+            const std::vector<std::string>& variants = listing.ByUpperName.at(upper);
+            names.insert(names.end(), variants.begin(), variants.end());
+        }
         return true;
     });
     for (const std::string& name : names)

@@ -7,7 +7,14 @@ namespace engine::paradox {
 
 std::vector<std::byte> PxCommitStamp(const std::string& tablePath) {
     try {
-        TFile file(tablePath);
+        return PxFileCommitStamp(TFile(tablePath));
+    } catch (const TEngineError&) {
+        return {};
+    }
+}
+
+std::vector<std::byte> PxFileCommitStamp(const TFile& file) {
+    try {
         std::vector<std::byte> stamp(hdr::CommitStampEnd);
         stamp.resize(file.ReadSome(0, stamp));
         return stamp;

@@ -227,9 +227,7 @@ void TPxCursor::UseIndex(const TPxIndexInfo& index) {
     UseOrder(static_cast<int>(&index - FIndexSet.Indexes().data()));
 }
 
-const TPxIndexReader* TPxCursor::SecondaryReader() {
-    if (FOrder < 0 || FIndexes[static_cast<std::size_t>(FOrder)].bPrimary)
-        return nullptr;
+const TPxIndexReader* TPxCursor::OpenSecondaryReader() {
     auto i = static_cast<std::size_t>(FOrder);
     const TPxIndexInfo& index = FIndexSet.Indexes()[i];
     // The block chain of a keyed table is already in primary-key order.
@@ -270,7 +268,9 @@ template <typename F> void TPxCursor::InView(F&& read) {
             RunWriteHook(TWritePoint::ViewRead, FPath);
             // What the disk gave belongs to the view while the table's stamp
             // is the view's: every commit rewrites the stamp before anything else.
-            if (TFile::ReadsMade() == reads || ReadHeaderStamp() == FHeaderStamp)
+            // Asked through the file the reads went through: a file put in
+            // its place later is CatchUp's to find.
+            if (TFile::ReadsMade() == reads || PxFileCommitStamp(FTable->File()) == FHeaderStamp)
                 return;
         } catch (const TEngineError&) {
             if (ReadHeaderStamp() == FHeaderStamp)
@@ -348,6 +348,13 @@ void TPxCursor::ReadFields(UINT32 position, const TFieldMask& mask, std::vector<
     InView([&] {
         const TPlace at = Locate(position);
         FTable->DecodeFields(at.Record, mask, at.Block, at.Slot, values);
+    });
+}
+
+void TPxCursor::ReadField(UINT32 position, std::size_t field, TValue& out) {
+    InView([&] {
+        const TPlace at = Locate(position);
+        FTable->DecodeField(at.Record, field, at.Block, at.Slot, out);
     });
 }
 

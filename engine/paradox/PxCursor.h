@@ -40,6 +40,7 @@ public:
     UINT32 RecordCount() const override;
     void ReadRecord(UINT32 position, std::vector<TValue>& values) override;
     void ReadFields(UINT32 position, const TFieldMask& mask, std::vector<TValue>& values) override;
+    void ReadField(UINT32 position, std::size_t field, TValue& out) override;
     TValue ReadBlob(const TValue& value) override;
 
     // Each change is committed at once under the table's rules (field checks,
@@ -64,7 +65,14 @@ private:
     void NoteProblems(); // what the table holds wrongly but readably
     void UseIndex(const TPxIndexInfo& index);
     void UseOrder(int index); // -1: physical order
-    const TPxIndexReader* SecondaryReader();
+    // The reader of the secondary index the cursor follows; none in chain
+    // order. Inline: every record read asks.
+    const TPxIndexReader* SecondaryReader() {
+        return FOrder < 0 || FIndexes[static_cast<std::size_t>(FOrder)].bPrimary
+                   ? nullptr
+                   : OpenSecondaryReader();
+    }
+    const TPxIndexReader* OpenSecondaryReader();
     int DefaultOrder() const;
     struct TPlace {
         std::span<const std::byte> Record;

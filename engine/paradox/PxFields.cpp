@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::paradox {
 
 namespace {
@@ -106,6 +110,62 @@ inline std::size_t AlphaLength(const std::byte* p, std::size_t size, bool& highB
     return length;
 }
 
+// How an alpha field's text end is found: word by word, or by looking at the
+// 16 bytes that end with the field (it holds them, or its record does before
+// it) and, for a field of 17 to 32 bytes, at the 16 that begin it too. The
+// windows find the end without a branch on the text, which a scan of names
+// of every length would mispredict on most records.
+enum TAlphaWindow : std::uint8_t { WordByWord, EndWindow, TwoWindows };
+
+TAlphaWindow AlphaWindowFor(std::uint16_t offset, std::uint16_t size) {
+#if defined(__SSE2__)
+    if (size >= 16 && size <= 32)
+        return TwoWindows;
+    if (size < 16 && offset + size >= 16)
+        return EndWindow;
+#else
+    (void)offset;
+    (void)size;
+#endif
+    return WordByWord;
+}
+
+#if defined(__SSE2__)
+// Bit i: byte i of the 16 at `p` is NUL; and: it is over 0x7F.
+inline void WindowBits(const std::byte* p, std::uint32_t& zero, std::uint32_t& high) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    zero = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+#endif
+
+inline std::size_t AlphaLength(const std::byte* p, std::size_t size, TAlphaWindow window,
+                               bool& highBytes) {
+#if defined(__SSE2__)
+    if (window != WordByWord) {
+        std::uint64_t zero, high;
+        std::uint32_t z, h;
+        WindowBits(p + size - 16, z, h);
+        if (window == TwoWindows) {
+            std::uint32_t z0, h0;
+            WindowBits(p, z0, h0);
+            zero = z0 | std::uint64_t{z} << (size - 16);
+            high = h0 | std::uint64_t{h} << (size - 16);
+        } else {
+            zero = z >> (16 - size);
+            high = h >> (16 - size);
+        }
+        // A NUL past the end stops the text at the field's size.
+        const auto length = static_cast<std::size_t>(std::countr_zero(zero | 1ull << size));
+        highBytes = (high & ((1ull << length) - 1)) != 0;
+        return length;
+    }
+#else
+    (void)window;
+#endif
+    return AlphaLength(p, size, highBytes);
+}
+
 } // namespace
 
 void DecodeBcd(std::span<const std::byte, 17> bytes, int scale, std::string& out) {
@@ -156,6 +216,7 @@ TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field, std
     switch (field.TypeCode) {
     case fldtype::Alpha:
         s.Op = TOp::Alpha;
+        s.Extra = AlphaWindowFor(offset, size);
         break;
     case fldtype::Short:
         sized(TOp::Short, s.Size == 2);
@@ -202,26 +263,34 @@ TPxRecordDecoder::TStep TPxRecordDecoder::StepFor(const TPxFieldInfo& field, std
 #define PX_HOT_INLINE inline
 #endif
 
+namespace {
+
+PX_HOT_INLINE void DecodeAlpha(const std::byte* p, std::size_t size, std::uint8_t window,
+                               const TCodePage& codePage, TValue& out) {
+    bool high = false;
+    const std::size_t length = AlphaLength(p, size, static_cast<TAlphaWindow>(window), high);
+    if (length == 0) {
+        out.SetNull();
+        return;
+    }
+    std::string& text = out.TextBuffer();
+    // clear + append reuses the buffer without assign's overlap checks.
+    text.clear();
+    if (!high && codePage.AsciiSame())
+        text.append(reinterpret_cast<const char*>(p), length);
+    else
+        codePage.AppendUtf8(text, std::span(p, length));
+}
+
+} // namespace
+
 // Inlined into the record loops: a call per field costs more than most decodes.
 PX_HOT_INLINE void TPxRecordDecoder::Run(const TStep& step, const std::byte* p,
                                          const TCodePage& codePage, TValue& out) {
     switch (step.Op) {
-    case TOp::Alpha: {
-        bool high = false;
-        const std::size_t length = AlphaLength(p, step.Size, high);
-        if (length == 0) {
-            out.SetNull();
-            return;
-        }
-        std::string& text = out.TextBuffer();
-        // clear + append reuses the buffer without assign's overlap checks.
-        text.clear();
-        if (!high && codePage.AsciiSame())
-            text.append(reinterpret_cast<const char*>(p), length);
-        else
-            codePage.AppendUtf8(text, std::span(p, length));
+    case TOp::Alpha:
+        DecodeAlpha(p, step.Size, step.Extra, codePage, out);
         return;
-    }
     case TOp::Short: {
         const std::uint16_t raw = BigEndian16(p);
         if (raw == 0)
@@ -303,6 +372,41 @@ TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields, std:
                                                    " lies outside records of " +
                                                    std::to_string(recordSize) + " bytes");
         FSteps.push_back(StepFor(f, f.Offset, f.Size));
+        Plan(FSteps.size() - 1);
+    }
+}
+
+void TPxRecordDecoder::Plan(std::size_t index) {
+    const TStep& s = FSteps[index];
+    const auto i = static_cast<std::uint16_t>(index);
+    switch (s.Op) {
+    case TOp::Alpha:
+        FAlphas.push_back({s.Offset, s.Size, i, s.Extra});
+        return;
+    case TOp::Short:
+        FShorts.push_back({s.Offset, i, TValueKind::Int});
+        return;
+    case TOp::Long:
+        FLongs.push_back({s.Offset, i, TValueKind::Int});
+        return;
+    case TOp::Date:
+        FLongs.push_back({s.Offset, i, TValueKind::Date});
+        return;
+    case TOp::Time:
+        FLongs.push_back({s.Offset, i, TValueKind::Time});
+        return;
+    case TOp::Float:
+        FDoubles.push_back({s.Offset, i, TValueKind::Float});
+        return;
+    case TOp::Timestamp:
+        FDoubles.push_back({s.Offset, i, TValueKind::Timestamp});
+        return;
+    case TOp::Logical:
+        FLogicals.push_back({s.Offset, i, TValueKind::Bool});
+        return;
+    default:
+        FOthers.push_back(i);
+        return;
     }
 }
 
@@ -327,9 +431,28 @@ void TPxRecordDecoder::DecodeAll(std::span<const std::byte> record,
         values.resize(FSteps.size());
     const std::byte* const base = record.data();
     const TCodePage& codePage = *FCodePage;
-    TValue* out = values.data();
-    for (const TStep& step : FSteps)
-        Run(step, base + step.Offset, codePage, *out++);
+    TValue* const out = values.data();
+    // All-zero bytes are NULL for every type; the kinds were chosen at open.
+    for (const TAlphaAt& a : FAlphas)
+        DecodeAlpha(base + a.Offset, a.Size, a.Window, codePage, out[a.Index]);
+    for (const TFixed& f : FLongs) {
+        const std::uint32_t raw = BigEndian32(base + f.Offset);
+        out[f.Index].SetIntOf(f.Kind, Flipped32(raw), raw != 0);
+    }
+    for (const TFixed& f : FDoubles) {
+        const std::uint64_t raw = BigEndian64(base + f.Offset);
+        out[f.Index].SetFloatOf(f.Kind, FlippedDouble(raw), raw != 0);
+    }
+    for (const TFixed& f : FShorts) {
+        const std::uint16_t raw = BigEndian16(base + f.Offset);
+        out[f.Index].SetIntOf(f.Kind, Flipped16(raw), raw != 0);
+    }
+    for (const TFixed& f : FLogicals) {
+        const auto raw = static_cast<std::uint8_t>(base[f.Offset]);
+        out[f.Index].SetIntOf(f.Kind, raw != 0x80, raw != 0);
+    }
+    for (const std::uint16_t i : FOthers)
+        Run(FSteps[i], base + FSteps[i].Offset, codePage, out[i]);
 }
 
 void TPxRecordDecoder::DecodeSome(std::span<const std::byte> record, const TFieldMask& mask,

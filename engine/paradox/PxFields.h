@@ -69,7 +69,7 @@ private:
         std::uint16_t Offset = 0;
         std::uint16_t Size = 0;
         TOp Op = TOp::Bytes;
-        std::uint8_t Extra = 0; // BCD: decimals; blob: TBlobKind
+        std::uint8_t Extra = 0; // BCD: decimals; blob: TBlobKind; alpha: how its end is found
     };
     // How a field of `size` bytes at `offset` is decoded; a size its type
     // cannot have reads as bytes.
@@ -80,6 +80,24 @@ private:
     friend void DecodeField(const TPxFieldInfo&, std::span<const std::byte>, const TCodePage&,
                             TValue&);
     void Check(std::span<const std::byte> record) const;
+    void Plan(std::size_t index);
+
+    // DecodeAll's plan: the fields grouped by how their bytes decode, so that
+    // a record runs a few tight loops instead of a switch per field.
+    struct TFixed {
+        std::uint16_t Offset;
+        std::uint16_t Index; // of the value
+        TValueKind Kind;     // what a non-NULL value is
+    };
+    struct TAlphaAt {
+        std::uint16_t Offset;
+        std::uint16_t Size;
+        std::uint16_t Index;
+        std::uint8_t Window; // how the text's end is found
+    };
+    std::vector<TAlphaAt> FAlphas;
+    std::vector<TFixed> FShorts, FLongs, FDoubles, FLogicals;
+    std::vector<std::uint16_t> FOthers; // into FSteps: decoded by Run
 
     std::vector<TStep> FSteps;
     const TCodePage* FCodePage;

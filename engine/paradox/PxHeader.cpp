@@ -306,14 +306,20 @@ TPxHeader ParsePxHeader(std::span<const std::byte> bytes, std::uint64_t fileSize
 }
 
 TPxHeader ReadPxHeader(const TFile& file) {
-    std::vector<std::byte> fixed(FixedPart);
-    std::size_t got = file.ReadSome(0, fixed);
+    // One read holds the usual header (2 KiB or less); a larger one takes a
+    // second. Opening a table reads several files' headers.
+    constexpr std::size_t Usual = 2048;
+    std::vector<std::byte> bytes(Usual);
+    std::size_t got = file.ReadSome(0, bytes);
     if (got < FixedPart)
         Foreign(file.Path(), "shorter than a header");
-    const std::uint16_t headerSize = TBytes(fixed).U16(hdr::HeaderSize);
-    std::vector<std::byte> bytes(std::max<std::size_t>(FixedPart, headerSize));
-    got = file.ReadSome(0, bytes);
-    bytes.resize(got);
+    const std::uint16_t headerSize = TBytes(std::span(bytes).first(FixedPart)).U16(hdr::HeaderSize);
+    const std::size_t wanted = std::max<std::size_t>(FixedPart, headerSize);
+    if (wanted > Usual) {
+        bytes.resize(wanted);
+        got = file.ReadSome(0, bytes);
+    }
+    bytes.resize(std::min(got, wanted));
     return ParsePxHeader(bytes, file.Size(), file.Path());
 }
 

@@ -244,9 +244,13 @@ TPxIndexSet LoadIndexes(const TPxTable& table) {
 
     // Upper-case name -> file: the table's own (CompanionFilesOf).
     std::map<std::string, std::string> found;
-    for (const std::string& path : CompanionFilesOf(table.Path()))
+    std::map<std::string, std::string> trees; // upper-case extension -> file
+    for (const std::string& path : CompanionFilesOf(table.Path())) {
         if (ParseIndexExtension(ExtensionOf(path)))
             found[UpperAscii(FileNameOf(path))] = path;
+        else
+            trees[UpperAscii(ExtensionOf(path))] = path;
+    }
 
     std::vector<std::pair<std::pair<bool, unsigned>, TPxIndexInfo>> secondaries;
     for (const auto& [key, path] : found) {
@@ -255,8 +259,12 @@ TPxIndexSet LoadIndexes(const TPxTable& table) {
         TPxIndexInfo& info = read.Info;
         if (info.Kind == TPxIndexKind::Composite)
             info.Id = static_cast<std::uint16_t>(CompositeIdBase + fileName.Number);
-        auto tree = FindCompanion(
-            table.Path(), std::string(".Y") + (fileName.Composite ? "G" : "") + fileName.Suffix);
+        // The companions found above hold the tree, by the same rule as
+        // FindCompanion.
+        const auto treeAt = trees.find(
+            UpperAscii(std::string(".Y") + (fileName.Composite ? "G" : "") + fileName.Suffix));
+        const std::optional<std::string> tree =
+            treeAt == trees.end() ? std::nullopt : std::optional(treeAt->second);
         info.TreeFile = tree.value_or("");
         info.OutOfDate = !info.Usable() || !tree || read.Header->NumRecords != table.RecordCount();
         secondaries.push_back({{fileName.Composite, fileName.Number}, std::move(info)});

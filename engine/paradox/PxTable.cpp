@@ -11,6 +11,10 @@
 
 namespace engine::paradox {
 
+namespace {
+constexpr std::uint32_t PageBytes = 4096;
+} // namespace
+
 std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswordCallback&) {
     const auto found = RealTablePath(path);
     if (!found)
@@ -51,9 +55,8 @@ void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
     PlaceBlob(out, block, slot, field);
 }
 
-void TPxTable::DecodeRecord(std::span<const std::byte> record, std::uint16_t block,
-                            std::uint32_t slot, std::vector<TValue>& values) const {
-    FDecoder.DecodeAll(record, values);
+void TPxTable::PlaceBlobs(std::uint16_t block, std::uint32_t slot,
+                          std::vector<TValue>& values) const {
     for (std::size_t i : FBlobFields)
         PlaceBlob(values[i], block, slot, i);
 }
@@ -133,7 +136,12 @@ const std::vector<TPxTable::TBlockStart>& TPxTable::BlockIndex() const {
         TPxChainWalk walk(FBlocks, FHeader);
         TPxBlock block;
         std::uint64_t records = 0;
-        while (walk.NextHead(block)) {
+        // A block no larger than a page is read from disk whole even for its
+        // head, so such blocks are read in runs: one read for many blocks,
+        // where a read per head made counting a large table cost more than
+        // scanning it.
+        const bool runs = FHeader.BlockSize <= PageBytes;
+        while (runs ? walk.Next(block) : walk.NextHead(block)) {
             if (block.Count == 0)
                 continue;
             index.push_back({block.Number, records});

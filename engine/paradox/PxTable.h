@@ -118,8 +118,13 @@ public:
     void DecodeField(std::span<const std::byte> record, std::size_t field, std::uint16_t block,
                      std::uint32_t slot, TValue& out) const;
     // Decodes every field of raw record bytes into `values` (one per field).
+    // Inline: a scan calls it for every record.
     void DecodeRecord(std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
-                      std::vector<TValue>& values) const;
+                      std::vector<TValue>& values) const {
+        FDecoder.DecodeAll(record, values);
+        if (!FBlobFields.empty())
+            PlaceBlobs(block, slot, values);
+    }
     // Only the fields in `mask`; the other values are left as they were.
     void DecodeFields(std::span<const std::byte> record, const TFieldMask& mask,
                       std::uint16_t block, std::uint32_t slot, std::vector<TValue>& values) const;
@@ -137,6 +142,7 @@ private:
     const TPxBlobFile& BlobFile() const;
     // Gives a blob handle the place of its record.
     void PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot, std::size_t field) const;
+    void PlaceBlobs(std::uint16_t block, std::uint32_t slot, std::vector<TValue>& values) const;
     struct TBlockStart {
         std::uint16_t Block;
         std::uint64_t FirstRecord;

@@ -80,6 +80,16 @@ TPxWriter::~TPxWriter() {
         } catch (...) {
         }
     }
+    // The emptied journal goes with its writer, when the table is free at
+    // once; left behind, the next reader removes it.
+    if (FJournal && FLock) {
+        try {
+            FLock->Lock(0);
+            FJournal->Close();
+            FLock->Unlock();
+        } catch (const TEngineError&) {
+        }
+    }
 }
 
 void TPxWriter::Load() {
@@ -208,7 +218,9 @@ std::span<const std::byte> TPxWriter::KeyOf(std::span<const std::byte> record) c
 void TPxWriter::Begin() {
     FLock->Lock();
     try {
-        bool reload = ReplayJournalLocked(FPath) || !FLoaded;
+        // The journal this writer keeps, found empty, holds nothing to replay.
+        bool reload =
+            (!(FJournal && FJournal->HeldEmpty()) && ReplayJournalLocked(FPath)) || !FLoaded;
         if (!reload) {
             // Another process's commit always rewrites the header (its change counter).
             std::vector<std::byte> disk(FHeaderBytes.size());
@@ -236,7 +248,9 @@ void TPxWriter::Commit() {
         for (TPagedFile* f : FSecondary->Files())
             files.push_back(f);
     }
-    TJournal::Commit(FPath, files, FSync);
+    if (!FJournal)
+        FJournal = std::make_unique<TJournal>(FPath);
+    FJournal->Commit(files, FSync);
     NoteCommittedChain();
     FLock->Unlock();
     RunWriteHook(TWritePoint::AfterCommit, FPath);

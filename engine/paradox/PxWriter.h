@@ -20,6 +20,7 @@ class TCodePage;
 
 namespace engine {
 class TFileLock;
+class TJournal;
 class TPagedFile;
 } // namespace engine
 
@@ -198,6 +199,7 @@ private:
     std::vector<std::uint16_t> FFree;  // the free list, head first
     std::uint16_t FFileBlocks = 0;
     std::unique_ptr<TFileLock> FLock;
+    std::unique_ptr<TJournal> FJournal; // kept across this writer's commits
     bool FBatch = false;
     bool FSync = true;
     // False from the start of a load to its end: what a failed load left is

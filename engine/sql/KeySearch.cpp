@@ -3,6 +3,9 @@
 #include "engine/value/FieldType.h"
 #include "engine/value/ValueText.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace engine {
@@ -23,11 +26,18 @@ std::string IsoText(const TValue& v) {
 }
 
 constexpr unsigned KeysAfterSearches = 16;
-constexpr UINT32 MaxKeptKeys = 1u << 18; // 16 MiB at most
+constexpr std::size_t MaxKeptBytes = std::size_t{16} << 20;
 
 std::string ValueText(sqlite3_value* value) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+// 2^63: the first double past every int64.
+constexpr double TwoTo63 = 9223372036854775808.0;
+
+int Order(auto a, auto b) {
+    return a < b ? -1 : b < a ? 1 : 0;
 }
 
 } // namespace
@@ -58,8 +68,6 @@ bool TKeySearch::CanSearch(const FLDDesc& key) {
 TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
     : FCursor(cursor), FField(keyFieldNumber - 1u) {
     const FLDDesc& key = cursor.FieldDescs().at(FField);
-    FKeyMask.Resize(cursor.FieldDescs().size());
-    FKeyMask.Set(FField);
     switch (FieldTypeOf(key)) {
     case TFieldType::ftDate:
     case TFieldType::ftTime:
@@ -69,125 +77,234 @@ TKeySearch::TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber)
     case TFieldType::ftString:
         FMode = TMode::Alpha;
         break;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+        FMode = TMode::Real;
+        break;
     default:
-        FMode = TMode::Number;
+        FMode = TMode::Integer;
         break;
     }
 }
 
-TKeySearch::TKey TKeySearch::KeyAt(UINT32 position) {
-    FCursor.ReadFields(position, FKeyMask, FRecord);
-    const TValue& v = FRecord.at(FField);
-    TKey key;
-    if (v.IsNull())
-        return key;
-    key.Null = false;
-    if (FMode == TMode::IsoText)
-        key.Text = IsoText(v);
-    else
-        key.Number = v.Kind() == TValueKind::Float ? static_cast<long double>(v.AsFloat())
-                                                   : static_cast<long double>(v.AsInt());
-    return key;
+const TValue& TKeySearch::KeyValue(UINT32 position) {
+    FCursor.ReadField(position, FField, FKey);
+    return FKey;
 }
 
-int TKeySearch::Compare(const TKey& key, TMode mode, long double number, const std::string& text) {
-    if (key.Null)
-        return -1; // blank keys come first in the index
-    if (mode == TMode::IsoText) {
-        int c = key.Text.compare(text);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+bool TKeySearch::MakeProbe(sqlite3_value* value, TProbe& probe) const {
+    if (FMode == TMode::IsoText) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_BLOB || type == SQLITE_NULL)
+            return false;
+        probe.Text = ValueText(value);
+        return true;
     }
-    return key.Number < number ? -1 : key.Number > number ? 1 : 0;
-}
-
-int TKeySearch::CompareAt(UINT32 position, long double number, const std::string& text) {
-    if (FKeys)
-        return Compare((*FKeys)[position], FMode, number, text);
-    return Compare(KeyAt(position), FMode, number, text);
-}
-
-void TKeySearch::Forget() {
-    FAlpha.reset();
-    FKeys.reset();
-    FSearches = 0;
-}
-
-std::vector<UINT32> TKeySearch::Find(sqlite3_value* value) {
-    std::vector<UINT32> out;
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return out;
-    UINT32 count = FCursor.RecordCount();
-
-    if (FMode == TMode::Alpha) {
-        if (sqlite3_value_type(value) == SQLITE_BLOB)
-            return out;
-        // Alpha keys sort by the table's sort order, not SQLite's: a point
-        // lookup reads the key column once; a statement that searches again
-        // and again gets a map of the keys.
-        if (!FAlpha && ++FSearches <= KeysAfterSearches) {
-            const std::string wanted = ValueText(value);
-            for (UINT32 p = 0; p < count; ++p) {
-                FCursor.ReadFields(p, FKeyMask, FRecord);
-                const TValue& v = FRecord.at(FField);
-                if (v.Kind() == TValueKind::Text && v.AsText() == wanted)
-                    out.push_back(p);
-            }
-            return out;
+    // The column's numeric affinity applies to the value it is compared with;
+    // text or bytes never equal a number. A value is turned into the key's
+    // kind only where that is exact: a fraction never equals an integer key.
+    switch (sqlite3_value_numeric_type(value)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(value);
+        if (FMode == TMode::Integer) {
+            probe.Int = i;
+            return true;
         }
-        if (!FAlpha) {
-            FAlpha.emplace();
-            for (UINT32 p = 0; p < count; ++p) {
-                FCursor.ReadFields(p, FKeyMask, FRecord);
-                const TValue& v = FRecord.at(FField);
-                if (v.Kind() == TValueKind::Text)
-                    (*FAlpha)[v.AsText()].push_back(p);
-            }
-        }
-        auto it = FAlpha->find(ValueText(value));
-        if (it != FAlpha->end())
-            out = it->second;
-        return out;
+        probe.Real = static_cast<double>(i);
+        return probe.Real < TwoTo63 && static_cast<sqlite3_int64>(probe.Real) == i;
     }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(value);
+        if (FMode == TMode::Real) {
+            probe.Real = d;
+            return true;
+        }
+        if (!(d >= -TwoTo63 && d < TwoTo63))
+            return false;
+        probe.Int = static_cast<std::int64_t>(d);
+        return static_cast<double>(probe.Int) == d;
+    }
+    default:
+        return false;
+    }
+}
 
-    long double number = 0;
-    std::string text;
-    if (FMode == TMode::Number) {
-        // The column's numeric affinity applies to the value it is compared with.
-        switch (sqlite3_value_numeric_type(value)) {
-        case SQLITE_INTEGER:
-            number = static_cast<long double>(sqlite3_value_int64(value));
+namespace {
+
+// What SQLite holds NULL: blank keys come first in the index.
+bool NullToSql(const TValue& v) {
+    return v.IsNull() || (v.Kind() == TValueKind::Float && std::isnan(v.AsFloat()));
+}
+
+} // namespace
+
+int TKeySearch::CompareAt(UINT32 position, const TProbe& probe) {
+    const TValue& v = KeyValue(position);
+    if (NullToSql(v))
+        return -1;
+    switch (FMode) {
+    case TMode::Integer:
+        return Order(v.AsInt(), probe.Int);
+    case TMode::Real:
+        return Order(v.AsFloat(), probe.Real);
+    default:
+        return Order(IsoText(v), probe.Text);
+    }
+}
+
+void TKeySearch::KeepKeys(UINT32 count) {
+    // Read in full before any is kept: a failed read keeps nothing.
+    std::vector<std::int64_t> ints;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    for (UINT32 p = 0; p < count; ++p) {
+        const TValue& v = KeyValue(p);
+        switch (FMode) {
+        case TMode::Integer:
+            ints.push_back(NullToSql(v) ? INT64_MIN : v.AsInt());
             break;
-        case SQLITE_FLOAT:
-            number = static_cast<long double>(sqlite3_value_double(value));
+        case TMode::Real:
+            reals.push_back(NullToSql(v) ? -HUGE_VAL : v.AsFloat());
             break;
         default:
-            return out; // text or bytes never equal a number
+            texts.push_back(v.IsNull() ? std::string() : IsoText(v));
+            break;
         }
-    } else {
-        if (sqlite3_value_type(value) == SQLITE_BLOB)
-            return out;
-        text = ValueText(value);
     }
-    // A point lookup reads a few keys; a statement that searches again and
-    // again reads each key once.
-    if (!FKeys && ++FSearches > KeysAfterSearches && count <= MaxKeptKeys) {
-        std::vector<TKey> keys(count);
-        for (UINT32 p = 0; p < count; ++p)
-            keys[p] = KeyAt(p);
-        FKeys = std::move(keys);
+    FInts = std::move(ints);
+    FReals = std::move(reals);
+    FTexts = std::move(texts);
+    FKept = true;
+}
+
+// The positions of the keys equal to `wanted` in sorted `keys`. The halving
+// picks its side without a branch: a join's lookups go everywhere, and a
+// mispredicted branch per step costs more than the step.
+template <typename T> TKeySearch::TFound EqualRun(const std::vector<T>& keys, T wanted) {
+    const T* base = keys.data();
+    std::size_t n = keys.size();
+    if (n == 0)
+        return {};
+    // Keys spread evenly (numbered records, most often) are found at the
+    // place their value points to, without a search.
+    const double low = static_cast<double>(keys.front()), high = static_cast<double>(keys.back());
+    const double guess =
+        (static_cast<double>(wanted) - low) / (high - low) * static_cast<double>(n - 1);
+    if (guess >= 0 && guess <= static_cast<double>(n - 1)) {
+        const auto at = static_cast<std::size_t>(guess + 0.5);
+        if (!(keys[at] < wanted) && !(wanted < keys[at]) && (at == 0 || keys[at - 1] < wanted))
+            n = 1, base += at;
     }
-    // The first position whose key is not below the value.
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        // Arithmetic, not `?:`, so that the compiler keeps it free of a branch.
+        base += half * static_cast<std::size_t>(base[half - 1] < wanted);
+        n -= half;
+    }
+    auto first = static_cast<UINT32>(base - keys.data() + (*base < wanted ? 1 : 0));
+    auto last = first;
+    while (last < keys.size() && !(wanted < keys[last]))
+        ++last;
+    return {first, last, false};
+}
+
+TKeySearch::TFound TKeySearch::SearchKept(const TProbe& probe) const {
+    switch (FMode) {
+    case TMode::Integer:
+        return EqualRun(FInts, probe.Int);
+    case TMode::Real:
+        return EqualRun(FReals, probe.Real);
+    default: {
+        const auto [from, to] = std::equal_range(FTexts.begin(), FTexts.end(), probe.Text);
+        return {static_cast<UINT32>(from - FTexts.begin()),
+                static_cast<UINT32>(to - FTexts.begin()), false};
+    }
+    }
+}
+
+TKeySearch::TFound TKeySearch::SearchRecords(const TProbe& probe, UINT32 count) {
+    // The first position whose key is not below the value, then the run of
+    // equal ones.
     UINT32 lo = 0, hi = count;
     while (lo < hi) {
-        UINT32 mid = lo + (hi - lo) / 2;
-        if (CompareAt(mid, number, text) < 0)
+        const UINT32 mid = lo + (hi - lo) / 2;
+        if (CompareAt(mid, probe) < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
-    for (UINT32 p = lo; p < count && CompareAt(p, number, text) == 0; ++p)
-        out.push_back(p);
-    return out;
+    UINT32 last = lo;
+    while (last < count && CompareAt(last, probe) == 0)
+        ++last;
+    return {lo, last, false};
+}
+
+void TKeySearch::Forget() {
+    FAlpha.reset();
+    FKept = false;
+    FInts = {};
+    FReals = {};
+    FTexts = {};
+    FSearches = 0;
+}
+
+TKeySearch::TFound TKeySearch::FindAlpha(sqlite3_value* value, std::vector<UINT32>& list) {
+    list.clear();
+    const TFound listed{0, 0, true};
+    if (sqlite3_value_type(value) == SQLITE_BLOB)
+        return listed;
+    const UINT32 count = FCursor.RecordCount();
+    const std::string wanted = ValueText(value);
+    // Alpha keys sort by the table's sort order, not SQLite's: a point
+    // lookup reads the key column once; a statement that searches again
+    // and again gets a map of the keys.
+    if (!FAlpha && ++FSearches <= KeysAfterSearches) {
+        for (UINT32 p = 0; p < count; ++p) {
+            const TValue& v = KeyValue(p);
+            if (v.Kind() == TValueKind::Text && v.AsText() == wanted)
+                list.push_back(p);
+        }
+        return listed;
+    }
+    if (!FAlpha) {
+        FAlpha.emplace();
+        for (UINT32 p = 0; p < count; ++p) {
+            const TValue& v = KeyValue(p);
+            if (v.Kind() == TValueKind::Text)
+                (*FAlpha)[v.AsText()].push_back(p);
+        }
+    }
+    const auto it = FAlpha->find(wanted);
+    if (it != FAlpha->end())
+        list = it->second;
+    return listed;
+}
+
+TKeySearch::TFound TKeySearch::Find(sqlite3_value* value, std::vector<UINT32>& list) {
+    if (FMode == TMode::Alpha)
+        return sqlite3_value_type(value) == SQLITE_NULL ? TFound{} : FindAlpha(value, list);
+    // NULL never equals a key (MakeProbe refuses it).
+    TProbe probe;
+    if (!MakeProbe(value, probe))
+        return {};
+    // The kept keys cannot tell a NULL from the value that stands for it.
+    const bool standIn = (FMode == TMode::Integer && probe.Int == INT64_MIN) ||
+                         (FMode == TMode::Real && probe.Real == -HUGE_VAL);
+    if (FKept && !standIn)
+        return SearchKept(probe);
+    const UINT32 count = FCursor.RecordCount();
+    // A point lookup reads a few keys; a statement that searches again and
+    // again reads each key once.
+    const std::size_t keyBytes = FMode == TMode::Integer ? sizeof(std::int64_t)
+                                 : FMode == TMode::Real  ? sizeof(double)
+                                                         : sizeof(std::string);
+    if (!FKept && ++FSearches > KeysAfterSearches &&
+        std::size_t{count} * keyBytes <= MaxKeptBytes) {
+        KeepKeys(count);
+        if (!standIn)
+            return SearchKept(probe);
+    }
+    return SearchRecords(probe, count);
 }
 
 } // namespace engine

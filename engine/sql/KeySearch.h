@@ -2,6 +2,7 @@
 
 #include "engine/driver/Cursor.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,8 +16,7 @@ namespace engine {
 // follows its primary index. Numbers, dates and times are in the same order
 // in the index and in SQLite, so they are found by binary search over the
 // key order; alpha keys sort by the table's sort order, which SQLite does not
-// know, so they are found through a map built on the first search. SQLite
-// checks the constraint again on every record returned.
+// know, so they are found through a map built on the first searches.
 class TKeySearch {
 public:
     // Whether a key field of this descriptor can be searched (and SQLite's
@@ -25,35 +25,59 @@ public:
     static bool SameOrderAsSql(const FLDDesc& key);
 
     TKeySearch(TDbiCursor& cursor, UINT16 keyFieldNumber);
-    // Positions in the cursor's order, ascending.
-    std::vector<UINT32> Find(sqlite3_value* value);
+    // Whether a search finds exactly the records whose key SQLite holds
+    // equal to the value (numbers, compared as SQLite compares them), so
+    // that SQLite need not check them again. Otherwise it may find a few
+    // more (a NULL key among dates), which SQLite then leaves out.
+    bool Exact() const { return FMode == TMode::Integer || FMode == TMode::Real; }
+
+    // What a search found: the positions First..Last-1 in the cursor's order,
+    // or, where equal keys need not lie together, those it put in a list.
+    struct TFound {
+        UINT32 First = 0;
+        UINT32 Last = 0;
+        bool Listed = false;
+    };
+    // `list` is the caller's, so that two scans of one table keep theirs.
+    TFound Find(sqlite3_value* value, std::vector<UINT32>& list);
     // Drops what earlier searches kept, so that a new statement sees the
     // table as it is now.
     void Forget();
 
 private:
-    enum class TMode { Number, IsoText, Alpha };
-    // A key as the searches compare it; Null sorts first, as in the index.
-    struct TKey {
-        bool Null = true;
-        long double Number = 0;
+    enum class TMode { Integer, Real, IsoText, Alpha };
+    // A value in the key field's own terms.
+    struct TProbe {
+        std::int64_t Int = 0;
+        double Real = 0;
         std::string Text;
     };
 
-    TKey KeyAt(UINT32 position);
-    int CompareAt(UINT32 position, long double number, const std::string& text);
-    static int Compare(const TKey& key, TMode mode, long double number, const std::string& text);
+    // False when no key of the field can equal the value.
+    bool MakeProbe(sqlite3_value* value, TProbe& probe) const;
+    // The key at a position against the probe, reading the record; a NULL
+    // key is below every value, as in the index.
+    int CompareAt(UINT32 position, const TProbe& probe);
+    TFound SearchKept(const TProbe& probe) const;
+    TFound SearchRecords(const TProbe& probe, UINT32 count);
+    void KeepKeys(UINT32 count);
+    TFound FindAlpha(sqlite3_value* value, std::vector<UINT32>& list);
+    const TValue& KeyValue(UINT32 position);
 
     TDbiCursor& FCursor;
     std::size_t FField;
     TMode FMode;
-    TFieldMask FKeyMask; // only the key field is read
-    std::vector<TValue> FRecord;
-    std::optional<std::unordered_map<std::string, std::vector<UINT32>>> FAlpha;
+    TValue FKey; // the key field alone is read
     // The keys of every record in order, read once a statement has searched
-    // often (a join): its searches then read nothing.
+    // often (a join): its searches then read nothing. NULL keys (and NaN,
+    // which SQLite holds NULL) are kept as the lowest value of their kind, so
+    // a search for that value reads the records instead.
     unsigned FSearches = 0;
-    std::optional<std::vector<TKey>> FKeys;
+    bool FKept = false;
+    std::vector<std::int64_t> FInts;
+    std::vector<double> FReals;
+    std::vector<std::string> FTexts;
+    std::optional<std::unordered_map<std::string, std::vector<UINT32>>> FAlpha;
 };
 
 } // namespace engine

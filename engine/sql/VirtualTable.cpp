@@ -40,25 +40,38 @@ struct TVirtualTable : sqlite3_vtab {
 
 struct TVirtualCursor : sqlite3_vtab_cursor {
     TVirtualTable* Table() const { return static_cast<TVirtualTable*>(pVtab); }
-    bool UseList = false;
-    std::vector<UINT32> List; // the positions of a key search
-    std::size_t Index = 0;    // into List, or the position of a scan
-    UINT32 Count = 0;
+    // The positions to visit: Found.First..Found.Last-1 (a scan, or equal
+    // keys side by side), or those in List.
+    TKeySearch::TFound Found;
+    std::vector<UINT32> List;
+    std::size_t Index = 0; // into List, or the position
     // The table as the scan began: positions name its records only while
     // the table cursor has not read the table anew (another process's commit).
     std::uint64_t Generation = 0;
     // A column is decoded the first time SQLite asks for it on a row, so a
     // condition that fails on one column costs no decoding of the others.
-    // DecodedAt[f] is 1 + the position whose field f Values holds (0: none);
-    // a new scan clears it.
+    // DecodedAt[f] is the stamp of the row whose field f Values holds: the
+    // scan's number above the position + 1, so that a new scan (a join's
+    // every lookup) needs no clearing.
     std::vector<TValue> Values;
     std::vector<std::uint64_t> DecodedAt;
-    TFieldMask Wanted; // the one column being decoded
-    std::size_t WantedField = 0;
+    std::uint64_t Scan = 0;
+    std::uint64_t Stamp(UINT32 position) const {
+        return Scan << 32 | (std::uint64_t{position} + 1);
+    }
 
-    UINT32 Position() const { return UseList ? List[Index] : static_cast<UINT32>(Index); }
-    bool AtEnd() const { return UseList ? Index >= List.size() : Index >= Count; }
+    UINT32 Position() const { return Found.Listed ? List[Index] : static_cast<UINT32>(Index); }
+    bool AtEnd() const { return Found.Listed ? Index >= List.size() : Index >= Found.Last; }
 };
+
+// A value read after the table cursor read the table anew belongs to
+// another state than the rows before it.
+void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
+    if (table.Cursor->Generation() != cursor.Generation)
+        throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
+                                           ": another process changed the table while the "
+                                           "query read it; run the query again");
+}
 
 int Fail(sqlite3_vtab* vtab, const char* message) {
     sqlite3_free(vtab->zErrMsg);
@@ -157,7 +170,8 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
                 if (collation && sqlite3_stricmp(collation, "BINARY") != 0)
                     continue;
                 info->aConstraintUsage[i].argvIndex = 1;
-                info->aConstraintUsage[i].omit = 0;
+                // Checking again costs two columns a row of a join.
+                info->aConstraintUsage[i].omit = table->Search->Exact() ? 1 : 0;
                 info->idxNum = kKeyEquals;
                 info->estimatedCost = 1.0 + std::log2(rows);
                 info->estimatedRows = table->Key.size() == 1 ? 1 : 10;
@@ -187,10 +201,14 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
         auto* table = static_cast<TVirtualTable*>(vtab);
         auto cursor = std::make_unique<TVirtualCursor>();
         const std::size_t fields = table->Cursor->FieldDescs().size();
+        // A new statement reads the table as it is now, the same state for
+        // all its lookups (a join's are many and each must stay cheap).
+        table->Cursor->CatchUp();
+        cursor->Generation = table->Cursor->Generation();
         if (table->Search)
-            table->Search->Forget(); // a new statement: what it finds is read anew
+            table->Search->Forget(); // what it finds is read anew
         cursor->DecodedAt.assign(fields, 0);
-        cursor->Wanted.Resize(fields);
+        cursor->Values.resize(fields);
         *out = cursor.release();
         return SQLITE_OK;
     });
@@ -205,15 +223,16 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     auto* cursor = static_cast<TVirtualCursor*>(base);
     TVirtualTable* table = cursor->Table();
     return Guarded(table, [&] {
-        cursor->Index = 0;
-        std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
-        table->Cursor->CatchUp();
-        cursor->Generation = table->Cursor->Generation();
-        cursor->Count = table->Cursor->RecordCount();
-        cursor->UseList = idxNum == kKeyEquals && argc == 1 && table->Search;
+        if (++cursor->Scan == std::uint64_t{1} << 32) {
+            cursor->Scan = 1; // its stamps would come round again
+            std::fill(cursor->DecodedAt.begin(), cursor->DecodedAt.end(), 0);
+        }
         cursor->List.clear();
-        if (cursor->UseList)
-            cursor->List = table->Search->Find(argv[0]);
+        if (idxNum == kKeyEquals && argc == 1 && table->Search)
+            cursor->Found = table->Search->Find(argv[0], cursor->List);
+        else
+            cursor->Found = {0, table->Cursor->RecordCount(), false};
+        cursor->Index = cursor->Found.Listed ? 0 : cursor->Found.First;
         return SQLITE_OK;
     });
 }
@@ -235,21 +254,22 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
         const auto field = static_cast<std::size_t>(column);
         if (field >= cursor->DecodedAt.size())
             throw TEngineError(DBIERR_OUTOFRANGE, "no column " + std::to_string(column));
-        const std::uint64_t stamp = std::uint64_t{position} + 1;
+        const std::uint64_t stamp = cursor->Stamp(position);
+        TValue& v = cursor->Values[field];
         if (cursor->DecodedAt[field] != stamp) {
-            cursor->Wanted.Reset(cursor->WantedField);
-            cursor->Wanted.Set(field);
-            cursor->WantedField = field;
-            table->Cursor->ReadFields(position, cursor->Wanted, cursor->Values);
+            // Unstamped until read: a failed read leaves no value behind.
+            cursor->DecodedAt[field] = 0;
+            table->Cursor->ReadField(position, field, v);
             cursor->DecodedAt[field] = stamp;
         }
-        const TValue& v = cursor->Values.at(field);
-        const TValue blob = v.Kind() == TValueKind::Blob ? table->Cursor->ReadBlob(v) : TValue();
-        if (table->Cursor->Generation() != cursor->Generation)
-            throw TEngineError(DBIERR_SQL, table->Cursor->Path() +
-                                               ": another process changed the table while the "
-                                               "query read it; run the query again");
-        SetSqlResult(context, v.Kind() == TValueKind::Blob ? blob : v);
+        if (v.Kind() == TValueKind::Blob) {
+            const TValue blob = table->Cursor->ReadBlob(v);
+            CheckGeneration(*table, *cursor);
+            SetSqlResult(context, blob);
+        } else {
+            CheckGeneration(*table, *cursor);
+            SetSqlResult(context, v);
+        }
         return SQLITE_OK;
     });
 }

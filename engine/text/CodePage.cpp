@@ -148,21 +148,34 @@ const TCodePage& TCodePage::Get(int codePage) {
 }
 
 TCodePage::TCodePage(int number, std::string name) : FNumber(number), FName(std::move(name)) {
-    iconv_t probe = iconv_open("UTF-8", FName.c_str());
-    if (probe == reinterpret_cast<iconv_t>(-1))
+    iconv_t cd = iconv_open("UTF-8", FName.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
         throw TEngineError(DBIERR_NOTSUPPORTED, "code page " + FName + " is not available");
-    iconv_close(probe);
-    if (IsMultiByte(number))
+    if (IsMultiByte(number)) {
+        iconv_close(cd);
         return;
+    }
     FSingleByte = true;
+    // One descriptor for all 256 bytes, set back to its first state before
+    // each: opening one per byte made the first use of a page cost more than
+    // opening a table.
     for (int b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
-        std::string out = Convert(std::string_view(&in, 1), FName.c_str(), "UTF-8", Replacement);
+        char buffer[16];
+        char* from = &in;
+        char* to = buffer;
+        std::size_t inLeft = 1, outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t rc = iconv(cd, &from, &inLeft, &to, &outLeft);
+        std::string out(buffer, static_cast<std::size_t>(to - buffer));
+        if (rc == static_cast<std::size_t>(-1))
+            out += Replacement;
         if (out.size() > 3)
             out = Replacement;
         std::memcpy(FTable[static_cast<std::size_t>(b)].data(), out.data(), out.size());
         FTable[static_cast<std::size_t>(b)][3] = static_cast<char>(out.size());
     }
+    iconv_close(cd);
     FAsciiSame = true;
     for (int b = 0; b < 0x80; ++b)
         if (FTable[static_cast<std::size_t>(b)][3] != 1 ||

@@ -143,6 +143,16 @@ public:
         FKind = TValueKind::Bool;
         FScalar.I = b ? 1 : 0;
     }
+    // For decoders that know a field's kind once per table: `kind` with its
+    // scalar, or Null where `present` is false, chosen without a branch.
+    void SetIntOf(TValueKind kind, std::int64_t i, bool present) {
+        FKind = present ? kind : TValueKind::Null;
+        FScalar.I = i;
+    }
+    void SetFloatOf(TValueKind kind, double d, bool present) {
+        FKind = present ? kind : TValueKind::Null;
+        FScalar.F = d;
+    }
     void SetBytes(std::span<const std::byte> b) {
         FKind = TValueKind::Bytes;
         FBytes.assign(b.begin(), b.end());

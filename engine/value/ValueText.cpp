@@ -1,5 +1,6 @@
 #include "engine/value/ValueText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -80,9 +81,16 @@ std::string FormatTimestamp(double ms) {
 }
 
 std::string FormatFloat(double value) {
+    // to_chars writes what C's %.15g writes, several times faster: a dump of
+    // a table of numbers spends most of its time here.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.15g", value);
+        return buf;
+    }
+    return std::string(buf, end);
 }
 
 std::string FormatHex(std::span<const std::byte> bytes) {

@@ -5,8 +5,11 @@
 #include "engine/EngineError.h"
 #include "engine/io/File.h"
 #include "engine/paradox/PxBlocks.h"
+#include "engine/paradox/PxCreate.h"
 #include "engine/paradox/PxCursor.h"
+#include "engine/paradox/PxLayout.h"
 #include "engine/paradox/PxTable.h"
+#include "engine/paradox/PxWriter.h"
 #include "engine/test_px_support.h"
 
 #include <filesystem>
@@ -307,5 +310,57 @@ TEST(PxScan, FieldMaskCountsItsFields) {
             none.Reset(count - 1);
             EXPECT_FALSE(none.Any());
         }
+    }
+}
+
+// Blocks of a page or less are counted in runs, larger ones head by head:
+// either way the count is the chain's, in file order or not, and a damaged
+// head fails it.
+TEST(PxScan, TheCountIsTheChainsWhateverTheBlockSize) {
+    for (std::uint8_t code : {2, 4, 16}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        pxtest::TTempDir dir;
+        const std::string path = dir / "COUNTED.DB";
+        TPxTableShape shape;
+        shape.Level = 70;
+        shape.BlockSizeCode = code;
+        shape.Fields = {{"N", 'I', 0}, {"TEXT", 'A', 60}};
+        CreatePxTable(path, shape);
+        const int records = 160 * code + 7; // about ten blocks
+        {
+            auto writer = TPxWriter::Open(path);
+            writer->SetSync(false);
+            writer->BeginBatch();
+            for (int i = 0; i < records; ++i)
+                writer->Insert({TValue::Int(i), TValue::Text(std::string(50, 'a' + i % 26))});
+            writer->CommitBatch();
+        }
+        std::vector<std::byte> bytes = pxtest::ReadBytes(path);
+        std::vector<std::uint16_t> chain;
+        std::uint32_t headerSize = 0, blockSize = 0;
+        {
+            const auto table = TPxTable::Open(path);
+            chain = ChainOf(*table);
+            headerSize = table->Header().HeaderSize;
+            blockSize = table->Header().BlockSize;
+            ASSERT_EQ(table->RecordCount(), static_cast<std::uint32_t>(records));
+        }
+        ASSERT_GE(chain.size(), 4u);
+        // The header says other, and the chain runs backwards through the file.
+        pxtest::PutU16(bytes, hdr::NumRecords, 3);
+        pxtest::PutU16(bytes, hdr::NumRecords + 2, 0);
+        Relink(bytes, headerSize, blockSize,
+               std::vector<std::uint16_t>(chain.rbegin(), chain.rend()));
+        pxtest::WriteBytes(path, bytes);
+        {
+            const auto table = TPxTable::Open(path);
+            EXPECT_EQ(table->RecordCount(), static_cast<std::uint32_t>(records));
+            EXPECT_TRUE(table->CountProblem().has_value());
+        }
+        // A head whose records do not fit its block.
+        pxtest::PutU16(bytes, headerSize + (chain[1] - 1u) * std::size_t{blockSize} + 4, 0x7FFF);
+        pxtest::WriteBytes(path, bytes);
+        const auto table = TPxTable::Open(path);
+        EXPECT_THROW(table->RecordCount(), TEngineError);
     }
 }

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,7 +140,10 @@ TEST(PxWriteCrash, KilledWritersLeaveTheTableBeforeOrAfterEachChange) {
             [&](int fd) { ChildPosts(path, fd, seed); }, told));
         ++kills;
         const std::optional<TMessage> pending = crashtest::ApplyCommitted(model, told, Apply);
-        if (std::filesystem::exists(TJournal::PathFor(path)))
+        // A writer killed between commits leaves its kept journal empty: no
+        // change to undo.
+        std::error_code ec;
+        if (std::filesystem::file_size(TJournal::PathFor(path), ec) > 0 && !ec)
             ++replays;
         SCOPED_TRACE("kill " + std::to_string(kills));
         pxwtest::ExpectValidTable(path); // opening replays the journal
@@ -227,6 +231,9 @@ TEST(PxWriteCrash, LocksAndJournalsOfEveryKind) {
     EXPECT_FALSE(std::filesystem::exists(TJournal::PathFor(path)));
     EXPECT_EQ(pxtest::ReadBytes(path), before);
 
+    w.reset();
+    EXPECT_FALSE(std::filesystem::exists(TJournal::PathFor(path)));
+
     for (const char* name : {"PDOXUSRS.LCK", "paradox.lck", "LOCKED.LCK"}) {
         SCOPED_TRACE(name);
         pxtest::WriteBytes(dir / name, {std::byte{0}});
@@ -239,4 +246,43 @@ TEST(PxWriteCrash, LocksAndJournalsOfEveryKind) {
         }
         std::filesystem::remove(dir / name);
     }
+}
+
+TEST(PxWriteCrash, AWriterKeepsOneJournalEmptiedAfterEachCommit) {
+    pxtest::TTempDir dir;
+    const std::string path = dir / "KEPT.DB";
+    const std::string journal = TJournal::PathFor(path);
+    CreatePxTable(path, CrashShape());
+    auto w = TPxWriter::Open(path);
+    w->SetSync(false);
+    TModel model;
+    const auto insert = [&](int key) {
+        w->Insert(Row(key, key));
+        model[key] = {"n" + std::to_string(key), MemoOf(key)};
+        ASSERT_TRUE(std::filesystem::exists(journal)) << "key " << key;
+        EXPECT_EQ(std::filesystem::file_size(journal), 0u) << "key " << key;
+    };
+    ASSERT_NO_FATAL_FAILURE(insert(1));
+    const int first = ::open(journal.c_str(), O_RDONLY);
+    ASSERT_GE(first, 0);
+    ASSERT_NO_FATAL_FAILURE(insert(2));
+    struct stat kept {};
+    ASSERT_EQ(::fstat(first, &kept), 0);
+    ::close(first);
+    EXPECT_EQ(kept.st_nlink, 1u) << "the second commit made a journal of its own";
+    // A reader between commits takes the empty journal for none and removes
+    // it; the writer makes it again.
+    EXPECT_EQ(ReadModel(path), model);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    ASSERT_NO_FATAL_FAILURE(insert(3));
+    EXPECT_EQ(ReadModel(path), model);
+    w.reset();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    // An emptied journal left by a killed writer is passed by and removed.
+    pxtest::WriteBytes(journal, {});
+    const auto before = pxtest::ReadBytes(path);
+    EXPECT_FALSE(ReplayJournal(path));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(pxtest::ReadBytes(path), before);
+    EXPECT_EQ(ReadModel(path), model);
 }

@@ -2,6 +2,8 @@
 #include "engine/text/CodePage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <string>
 
 using engine::TCodePage;
 
@@ -28,6 +30,32 @@ TEST(PxCodePage, SingleByteCodePagesToUtf8) {
         const TCodePage& page = TCodePage::Get(c.CodePage);
         EXPECT_TRUE(page.SingleByte());
         EXPECT_EQ(page.ToUtf8(c.Bytes), c.Utf8);
+    }
+}
+
+TEST(PxCodePage, EveryByteOfASingleBytePageReadsAsIconvReadsItAlone) {
+    for (int number : {437, 737, 775, 850,  852,  855,  857,  860,  861,  862,  863,  864, 865,
+                       866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        const TCodePage& page = TCodePage::Get(number);
+        ASSERT_TRUE(page.SingleByte()) << number;
+        const std::string name = TCodePage::IconvName(number);
+        for (int b = 0; b < 256; ++b) {
+            // A descriptor of its own for each byte: nothing carried over.
+            iconv_t cd = iconv_open("UTF-8", name.c_str());
+            ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+            char in = static_cast<char>(b);
+            char buffer[16];
+            char* from = &in;
+            char* to = buffer;
+            std::size_t inLeft = 1, outLeft = sizeof buffer;
+            const bool converted =
+                iconv(cd, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+            iconv_close(cd);
+            std::string want(buffer, static_cast<std::size_t>(to - buffer));
+            if (!converted || want.size() > 3)
+                want = "\xEF\xBF\xBD";
+            EXPECT_EQ(page.ToUtf8(std::string(1, in)), want) << number << " byte " << b;
+        }
     }
 }
 

@@ -5,9 +5,12 @@
 #include "engine/value/LogicalValue.h"
 #include "engine/value/ValueText.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 using namespace engine;
 using pxtest::Day;
@@ -53,6 +56,42 @@ TEST(TValueText, TimestampsJoinDateAndTime) {
     EXPECT_EQ(FormatTimestamp(Day(2003, 6, 10) * PerDay + Ms(11, 11, 11) - 0.0001),
               "2003-06-10 11:11:11");
     EXPECT_EQ(FormatTimestamp(Day(2003, 6, 10) * PerDay), "2003-06-10 00:00:00");
+}
+
+TEST(TValueText, FloatsAreWrittenAsPrintfWritesThem) {
+    // Ties, sizes where the exponent form starts, the ends of the range,
+    // subnormals, zeros of both signs, infinities and NaN, then random bits.
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  1.0 / 3,
+                                  2.5e-5,
+                                  1e-4,
+                                  9.99999999999999e-5,
+                                  1e14,
+                                  1e15,
+                                  1e16,
+                                  999999999999999.5,
+                                  0.1 + 0.2,
+                                  1.5e300,
+                                  4.9e-324,
+                                  2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    std::uint64_t bits = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back(std::bit_cast<double>(bits));
+        values.push_back(static_cast<double>(bits % 100000000) / 100.0);
+    }
+    for (double v : values) {
+        char want[64];
+        std::snprintf(want, sizeof want, "%.15g", v);
+        EXPECT_EQ(FormatFloat(v), want) << std::bit_cast<std::uint64_t>(v);
+    }
 }
 
 TEST(TValueText, ValuesOfEveryKind) {
