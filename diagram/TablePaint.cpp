@@ -32,6 +32,7 @@ void TTablePaint::Identify(const QString& TableKey, const QString& TableFile) {
     FTableKey = TableKey;
     FUpperTableKey = TableKey.toUpper();
     FTableFile = TableFile;
+    FUpperTableFile = TableFile.toUpper();
 }
 
 QString TTablePaint::Title() const {

@@ -108,6 +108,8 @@ public:
     void Identify(const QString& TableKey, const QString& TableFile);
     const QString& TableKey() const { return FTableKey; }
     const QString& TableFile() const { return FTableFile; }
+    // The file name upper-cased, as boxes are matched to the names of an insertion.
+    const QString& UpperTableFile() const { return FUpperTableFile; }
 
     // The position in map coordinates, independent of zoom and scrolling.
     int MapX() const { return FMapX; }
@@ -214,9 +216,10 @@ private:
     int FDragY = 0;
     bool FLinksShown = false;
     QString FTableKey;
-    // Kept for the key lookups of link building, which meet every box of the map.
+    // Kept for the lookups of link building and insertion, which meet every box of the map.
     QString FUpperTableKey;
     QString FTableFile;
+    QString FUpperTableFile;
     std::vector<TFieldEntry> FFields;
     std::vector<engine::RINTDesc> FRefIntegrities;
     QList<TLinkPaint*> FLinksAsDependent;

@@ -16,7 +16,7 @@ TTableInsertion::TTableInsertion(TMapForm& Form) : FForm(Form) {}
 TTablePaint* TTableInsertion::BoxWithFile(const QString& Name) const {
     const QString Upper = Name.toUpper();
     for (TTablePaint* Box : FForm.MapState().Boxes())
-        if (Box->TableFile().toUpper() == Upper)
+        if (Box->UpperTableFile() == Upper)
             return Box;
     return nullptr;
 }
