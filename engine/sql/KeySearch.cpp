@@ -171,6 +171,9 @@ void TKeySearch::KeepKeys(UINT32 count) {
             break;
         }
     }
+    FConsecutive = !ints.empty();
+    for (std::size_t i = 1; i < ints.size() && FConsecutive; ++i)
+        FConsecutive = ints[i - 1] != INT64_MAX && ints[i] == ints[i - 1] + 1;
     FInts = std::move(ints);
     FReals = std::move(reals);
     FTexts = std::move(texts);
@@ -211,6 +214,14 @@ template <typename T> TKeySearch::TFound EqualRun(const std::vector<T>& keys, T 
 TKeySearch::TFound TKeySearch::SearchKept(const TProbe& probe) const {
     switch (FMode) {
     case TMode::Integer:
+        if (FConsecutive) {
+            // Unsigned, so that a value below the first wraps past the end.
+            const std::uint64_t at =
+                static_cast<std::uint64_t>(probe.Int) - static_cast<std::uint64_t>(FInts.front());
+            if (at >= FInts.size())
+                return {};
+            return {static_cast<UINT32>(at), static_cast<UINT32>(at + 1), false};
+        }
         return EqualRun(FInts, probe.Int);
     case TMode::Real:
         return EqualRun(FReals, probe.Real);
@@ -242,6 +253,7 @@ TKeySearch::TFound TKeySearch::SearchRecords(const TProbe& probe, UINT32 count) 
 void TKeySearch::Forget() {
     FAlpha.reset();
     FKept = false;
+    FConsecutive = false;
     FInts = {};
     FReals = {};
     FTexts = {};

@@ -74,6 +74,9 @@ private:
     // a search for that value reads the records instead.
     unsigned FSearches = 0;
     bool FKept = false;
+    // The kept integer keys are one run of consecutive values (numbered
+    // records): a key's place is its distance from the first.
+    bool FConsecutive = false;
     std::vector<std::int64_t> FInts;
     std::vector<double> FReals;
     std::vector<std::string> FTexts;
