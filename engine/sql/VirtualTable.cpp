@@ -229,7 +229,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
         }
         cursor->List.clear();
         if (idxNum == kKeyEquals && argc == 1 && table->Search)
-            cursor->Found = table->Search->Find(argv[0], cursor->List);
+            table->Search->Find(argv[0], cursor->List, cursor->Found);
         else
             cursor->Found = {0, table->Cursor->RecordCount(), false};
         cursor->Index = cursor->Found.Listed ? 0 : cursor->Found.First;
