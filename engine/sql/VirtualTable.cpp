@@ -66,11 +66,16 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
 
 // A value read after the table cursor read the table anew belongs to
 // another state than the rows before it.
-void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
+[[noreturn]] void RefuseChangedTable(const TVirtualTable& table) {
+    throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
+                                       ": another process changed the table while the "
+                                       "query read it; run the query again");
+}
+
+// Inline: asked for every column of every row.
+inline void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
     if (table.Cursor->Generation() != cursor.Generation)
-        throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
-                                           ": another process changed the table while the "
-                                           "query read it; run the query again");
+        RefuseChangedTable(table);
 }
 
 int Fail(sqlite3_vtab* vtab, const char* message) {
