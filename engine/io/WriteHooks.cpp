@@ -11,11 +11,16 @@ TWriteHook& Hook() {
 
 } // namespace
 
+namespace detail {
+std::atomic<bool> gWriteHookSet{false};
+} // namespace detail
+
 void SetWriteHook(TWriteHook hook) {
     Hook() = std::move(hook);
+    detail::gWriteHookSet.store(static_cast<bool>(Hook()), std::memory_order_relaxed);
 }
 
-void RunWriteHook(TWritePoint point, const std::string& tablePath) {
+void RunSetWriteHook(TWritePoint point, const std::string& tablePath) {
     if (const TWriteHook& hook = Hook())
         hook(point, tablePath);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,16 @@ using TWriteHook = std::function<void(TWritePoint point, const std::string& tabl
 
 // Replaces the hook of this process; an empty one removes it.
 void SetWriteHook(TWriteHook hook);
-void RunWriteHook(TWritePoint point, const std::string& tablePath);
+void RunSetWriteHook(TWritePoint point, const std::string& tablePath);
+
+namespace detail {
+// Whether a hook is set: asked inline, since every read of a cursor passes a point.
+extern std::atomic<bool> gWriteHookSet;
+} // namespace detail
+
+inline void RunWriteHook(TWritePoint point, const std::string& tablePath) {
+    if (detail::gWriteHookSet.load(std::memory_order_relaxed))
+        RunSetWriteHook(point, tablePath);
+}
 
 } // namespace engine

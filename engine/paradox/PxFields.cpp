@@ -379,30 +379,31 @@ TPxRecordDecoder::TPxRecordDecoder(const std::vector<TPxFieldInfo>& fields, std:
 void TPxRecordDecoder::Plan(std::size_t index) {
     const TStep& s = FSteps[index];
     const auto i = static_cast<std::uint16_t>(index);
+    const auto at = static_cast<std::uint32_t>(index * sizeof(TValue));
     switch (s.Op) {
     case TOp::Alpha:
-        FAlphas.push_back({s.Offset, s.Size, i, s.Extra});
+        FAlphas.push_back({s.Offset, s.Size, s.Extra, at});
         return;
     case TOp::Short:
-        FShorts.push_back({s.Offset, i, TValueKind::Int});
+        FShorts.push_back({s.Offset, TValueKind::Int, at});
         return;
     case TOp::Long:
-        FLongs.push_back({s.Offset, i, TValueKind::Int});
+        FLongs.push_back({s.Offset, TValueKind::Int, at});
         return;
     case TOp::Date:
-        FLongs.push_back({s.Offset, i, TValueKind::Date});
+        FLongs.push_back({s.Offset, TValueKind::Date, at});
         return;
     case TOp::Time:
-        FLongs.push_back({s.Offset, i, TValueKind::Time});
+        FLongs.push_back({s.Offset, TValueKind::Time, at});
         return;
     case TOp::Float:
-        FDoubles.push_back({s.Offset, i, TValueKind::Float});
+        FDoubles.push_back({s.Offset, TValueKind::Float, at});
         return;
     case TOp::Timestamp:
-        FDoubles.push_back({s.Offset, i, TValueKind::Timestamp});
+        FDoubles.push_back({s.Offset, TValueKind::Timestamp, at});
         return;
     case TOp::Logical:
-        FLogicals.push_back({s.Offset, i, TValueKind::Bool});
+        FLogicals.push_back({s.Offset, TValueKind::Bool, at});
         return;
     default:
         FOthers.push_back(i);
@@ -432,24 +433,28 @@ void TPxRecordDecoder::DecodeAll(std::span<const std::byte> record,
     const std::byte* const base = record.data();
     const TCodePage& codePage = *FCodePage;
     TValue* const out = values.data();
+    auto* const outBytes = reinterpret_cast<std::byte*>(out);
+    auto valueAt = [outBytes](std::uint32_t at) -> TValue& {
+        return *reinterpret_cast<TValue*>(outBytes + at);
+    };
     // All-zero bytes are NULL for every type; the kinds were chosen at open.
     for (const TAlphaAt& a : FAlphas)
-        DecodeAlpha(base + a.Offset, a.Size, a.Window, codePage, out[a.Index]);
+        DecodeAlpha(base + a.Offset, a.Size, a.Window, codePage, valueAt(a.At));
     for (const TFixed& f : FLongs) {
         const std::uint32_t raw = BigEndian32(base + f.Offset);
-        out[f.Index].SetIntOf(f.Kind, Flipped32(raw), raw != 0);
+        valueAt(f.At).SetIntOf(f.Kind, Flipped32(raw), raw != 0);
     }
     for (const TFixed& f : FDoubles) {
         const std::uint64_t raw = BigEndian64(base + f.Offset);
-        out[f.Index].SetFloatOf(f.Kind, FlippedDouble(raw), raw != 0);
+        valueAt(f.At).SetFloatOf(f.Kind, FlippedDouble(raw), raw != 0);
     }
     for (const TFixed& f : FShorts) {
         const std::uint16_t raw = BigEndian16(base + f.Offset);
-        out[f.Index].SetIntOf(f.Kind, Flipped16(raw), raw != 0);
+        valueAt(f.At).SetIntOf(f.Kind, Flipped16(raw), raw != 0);
     }
     for (const TFixed& f : FLogicals) {
         const auto raw = static_cast<std::uint8_t>(base[f.Offset]);
-        out[f.Index].SetIntOf(f.Kind, raw != 0x80, raw != 0);
+        valueAt(f.At).SetIntOf(f.Kind, raw != 0x80, raw != 0);
     }
     for (const std::uint16_t i : FOthers)
         Run(FSteps[i], base + FSteps[i].Offset, codePage, out[i]);

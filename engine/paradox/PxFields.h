@@ -86,14 +86,14 @@ private:
     // a record runs a few tight loops instead of a switch per field.
     struct TFixed {
         std::uint16_t Offset;
-        std::uint16_t Index; // of the value
-        TValueKind Kind;     // what a non-NULL value is
+        TValueKind Kind;  // what a non-NULL value is
+        std::uint32_t At; // of the value, in bytes into the values: no multiply per field
     };
     struct TAlphaAt {
         std::uint16_t Offset;
         std::uint16_t Size;
-        std::uint16_t Index;
         std::uint8_t Window; // how the text's end is found
+        std::uint32_t At;    // as TFixed::At
     };
     std::vector<TAlphaAt> FAlphas;
     std::vector<TFixed> FShorts, FLongs, FDoubles, FLogicals;

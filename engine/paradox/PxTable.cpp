@@ -44,15 +44,11 @@ std::string TPxTable::Folder() const {
     return FolderOf(FFile.Path());
 }
 
-void TPxTable::DecodeField(std::span<const std::byte> record, std::size_t field,
-                           std::uint16_t block, std::uint32_t slot, TValue& out) const {
+void TPxTable::RefuseField(std::size_t field, std::size_t recordBytes) const {
     if (field >= FHeader.Fields.size())
         throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no field " + std::to_string(field + 1));
-    if (record.size() < FHeader.RecordSize)
-        throw TEngineError(DBIERR_INVALIDPARAM,
-                           Path() + ": a record of " + std::to_string(record.size()) + " bytes");
-    FDecoder.DecodeOne(record, field, out);
-    PlaceBlob(out, block, slot, field);
+    throw TEngineError(DBIERR_INVALIDPARAM,
+                       Path() + ": a record of " + std::to_string(recordBytes) + " bytes");
 }
 
 void TPxTable::PlaceBlobs(std::uint16_t block, std::uint32_t slot,
@@ -221,10 +217,6 @@ void TPxTable::TCursor::NoRecord() const {
 
 void TPxTable::TCursor::ReadField(std::size_t field, TValue& out) const {
     FTable->DecodeField(Record(), field, FBlock.Number, FSlot, out);
-}
-
-void TPxTable::TCursor::ReadRecord(std::vector<TValue>& values) const {
-    FTable->DecodeRecord(Record(), FBlock.Number, FSlot, values);
 }
 
 void TPxTable::TCursor::ReadFields(const TFieldMask& mask, std::vector<TValue>& values) const {

@@ -55,7 +55,8 @@ public:
     // block headers; throws TEngineError(DBIERR_CORRUPT) for a chain that
     // leaves the file or loops.
     std::uint32_t RecordCount() const {
-        BlockIndex();
+        if (!FBlockIndex) // counted once; every positioned read asks
+            BlockIndex();
         return FChainRecords;
     }
     // Says what is wrong when the header counts other records than the chain
@@ -90,7 +91,10 @@ public:
             return FBlock.Record(FSlot, FTable->FHeader.RecordSize);
         }
         void ReadField(std::size_t field, TValue& out) const;
-        void ReadRecord(std::vector<TValue>& values) const; // one value per field
+        // One value per field. Inline: a scan calls it for every record.
+        void ReadRecord(std::vector<TValue>& values) const {
+            FTable->DecodeRecord(Record(), FBlock.Number, FSlot, values);
+        }
         // Only the fields in `mask`; the other values are left as they were.
         void ReadFields(const TFieldMask& mask, std::vector<TValue>& values) const;
         std::uint16_t Block() const { return FBlock.Number; }
@@ -114,9 +118,15 @@ public:
     TCursor Scan() const { return TCursor(*this); }
 
     // Decodes field `field` (0-based) of raw record bytes; block/slot place the
-    // record for blob handles.
+    // record for blob handles. Inline: SQL reads a column at a time.
     void DecodeField(std::span<const std::byte> record, std::size_t field, std::uint16_t block,
-                     std::uint32_t slot, TValue& out) const;
+                     std::uint32_t slot, TValue& out) const {
+        if (field >= FHeader.Fields.size() || record.size() < FHeader.RecordSize)
+            RefuseField(field, record.size());
+        FDecoder.DecodeOne(record, field, out);
+        if (!FBlobFields.empty())
+            PlaceBlob(out, block, slot, field);
+    }
     // Decodes every field of raw record bytes into `values` (one per field).
     // Inline: a scan calls it for every record.
     void DecodeRecord(std::span<const std::byte> record, std::uint16_t block, std::uint32_t slot,
@@ -140,6 +150,7 @@ public:
 private:
     TPxTable(TFile file, TPxHeader header);
     const TPxBlobFile& BlobFile() const;
+    [[noreturn]] void RefuseField(std::size_t field, std::size_t recordBytes) const;
     // Gives a blob handle the place of its record.
     void PlaceBlob(TValue& value, std::uint16_t block, std::uint32_t slot, std::size_t field) const;
     void PlaceBlobs(std::uint16_t block, std::uint32_t slot, std::vector<TValue>& values) const;

@@ -171,6 +171,9 @@ void TKeySearch::KeepKeys(UINT32 count) {
             break;
         }
     }
+    FConsecutive = !ints.empty();
+    for (std::size_t i = 1; i < ints.size() && FConsecutive; ++i)
+        FConsecutive = ints[i - 1] != INT64_MAX && ints[i] == ints[i - 1] + 1;
     FInts = std::move(ints);
     FReals = std::move(reals);
     FTexts = std::move(texts);
@@ -208,16 +211,29 @@ template <typename T> TKeySearch::TFound EqualRun(const std::vector<T>& keys, T 
     return {first, last, false};
 }
 
-TKeySearch::TFound TKeySearch::SearchKept(const TProbe& probe) const {
+void TKeySearch::SearchKept(const TProbe& probe, TFound& found) const {
     switch (FMode) {
     case TMode::Integer:
-        return EqualRun(FInts, probe.Int);
+        if (FConsecutive) {
+            // Unsigned, so that a value below the first wraps past the end.
+            const std::uint64_t at =
+                static_cast<std::uint64_t>(probe.Int) - static_cast<std::uint64_t>(FInts.front());
+            const bool in = at < FInts.size();
+            found.First = in ? static_cast<UINT32>(at) : 0;
+            found.Last = in ? static_cast<UINT32>(at + 1) : 0;
+            found.Listed = false;
+            return;
+        }
+        found = EqualRun(FInts, probe.Int);
+        return;
     case TMode::Real:
-        return EqualRun(FReals, probe.Real);
+        found = EqualRun(FReals, probe.Real);
+        return;
     default: {
         const auto [from, to] = std::equal_range(FTexts.begin(), FTexts.end(), probe.Text);
-        return {static_cast<UINT32>(from - FTexts.begin()),
-                static_cast<UINT32>(to - FTexts.begin()), false};
+        found = {static_cast<UINT32>(from - FTexts.begin()),
+                 static_cast<UINT32>(to - FTexts.begin()), false};
+        return;
     }
     }
 }
@@ -242,6 +258,7 @@ TKeySearch::TFound TKeySearch::SearchRecords(const TProbe& probe, UINT32 count) 
 void TKeySearch::Forget() {
     FAlpha.reset();
     FKept = false;
+    FConsecutive = false;
     FInts = {};
     FReals = {};
     FTexts = {};
@@ -280,18 +297,26 @@ TKeySearch::TFound TKeySearch::FindAlpha(sqlite3_value* value, std::vector<UINT3
     return listed;
 }
 
-TKeySearch::TFound TKeySearch::Find(sqlite3_value* value, std::vector<UINT32>& list) {
-    if (FMode == TMode::Alpha)
-        return sqlite3_value_type(value) == SQLITE_NULL ? TFound{} : FindAlpha(value, list);
+void TKeySearch::Find(sqlite3_value* value, std::vector<UINT32>& list, TFound& found) {
+    // Written in place: a join's every lookup comes through here, and a
+    // result handed back by value was put together through the stack.
+    if (FMode == TMode::Alpha) {
+        found = sqlite3_value_type(value) == SQLITE_NULL ? TFound{} : FindAlpha(value, list);
+        return;
+    }
     // NULL never equals a key (MakeProbe refuses it).
     TProbe probe;
-    if (!MakeProbe(value, probe))
-        return {};
+    if (!MakeProbe(value, probe)) {
+        found = {};
+        return;
+    }
     // The kept keys cannot tell a NULL from the value that stands for it.
     const bool standIn = (FMode == TMode::Integer && probe.Int == INT64_MIN) ||
                          (FMode == TMode::Real && probe.Real == -HUGE_VAL);
-    if (FKept && !standIn)
-        return SearchKept(probe);
+    if (FKept && !standIn) {
+        SearchKept(probe, found);
+        return;
+    }
     const UINT32 count = FCursor.RecordCount();
     // A point lookup reads a few keys; a statement that searches again and
     // again reads each key once.
@@ -301,10 +326,12 @@ TKeySearch::TFound TKeySearch::Find(sqlite3_value* value, std::vector<UINT32>& l
     if (!FKept && ++FSearches > KeysAfterSearches &&
         std::size_t{count} * keyBytes <= MaxKeptBytes) {
         KeepKeys(count);
-        if (!standIn)
-            return SearchKept(probe);
+        if (!standIn) {
+            SearchKept(probe, found);
+            return;
+        }
     }
-    return SearchRecords(probe, count);
+    found = SearchRecords(probe, count);
 }
 
 } // namespace engine

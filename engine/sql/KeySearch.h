@@ -38,8 +38,9 @@ public:
         UINT32 Last = 0;
         bool Listed = false;
     };
-    // `list` is the caller's, so that two scans of one table keep theirs.
-    TFound Find(sqlite3_value* value, std::vector<UINT32>& list);
+    // Into `found`; `list` is the caller's, so that two scans of one table
+    // keep theirs.
+    void Find(sqlite3_value* value, std::vector<UINT32>& list, TFound& found);
     // Drops what earlier searches kept, so that a new statement sees the
     // table as it is now.
     void Forget();
@@ -58,7 +59,7 @@ private:
     // The key at a position against the probe, reading the record; a NULL
     // key is below every value, as in the index.
     int CompareAt(UINT32 position, const TProbe& probe);
-    TFound SearchKept(const TProbe& probe) const;
+    void SearchKept(const TProbe& probe, TFound& found) const;
     TFound SearchRecords(const TProbe& probe, UINT32 count);
     void KeepKeys(UINT32 count);
     TFound FindAlpha(sqlite3_value* value, std::vector<UINT32>& list);
@@ -74,6 +75,9 @@ private:
     // a search for that value reads the records instead.
     unsigned FSearches = 0;
     bool FKept = false;
+    // The kept integer keys are one run of consecutive values (numbered
+    // records): a key's place is its distance from the first.
+    bool FConsecutive = false;
     std::vector<std::int64_t> FInts;
     std::vector<double> FReals;
     std::vector<std::string> FTexts;

@@ -66,11 +66,16 @@ struct TVirtualCursor : sqlite3_vtab_cursor {
 
 // A value read after the table cursor read the table anew belongs to
 // another state than the rows before it.
-void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
+[[noreturn]] void RefuseChangedTable(const TVirtualTable& table) {
+    throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
+                                       ": another process changed the table while the "
+                                       "query read it; run the query again");
+}
+
+// Inline: asked for every column of every row.
+inline void CheckGeneration(const TVirtualTable& table, const TVirtualCursor& cursor) {
     if (table.Cursor->Generation() != cursor.Generation)
-        throw TEngineError(DBIERR_SQL, table.Cursor->Path() +
-                                           ": another process changed the table while the "
-                                           "query read it; run the query again");
+        RefuseChangedTable(table);
 }
 
 int Fail(sqlite3_vtab* vtab, const char* message) {
@@ -229,7 +234,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
         }
         cursor->List.clear();
         if (idxNum == kKeyEquals && argc == 1 && table->Search)
-            cursor->Found = table->Search->Find(argv[0], cursor->List);
+            table->Search->Find(argv[0], cursor->List, cursor->Found);
         else
             cursor->Found = {0, table->Cursor->RecordCount(), false};
         cursor->Index = cursor->Found.Listed ? 0 : cursor->Found.First;

@@ -1,7 +1,8 @@
 // A number key is searched through the primary index and SQLite does not
 // check the records found again, so the search must find exactly the records
 // SQLite holds equal: values of every storage class, integers a double cannot
-// hold, NULL keys beside the value that stands for them, and both the first
+// hold, NULL keys beside the value that stands for them, keys numbered one
+// after another (found by their distance from the first), and both the first
 // searches of a statement (which read the records) and the later ones (which
 // read the keys kept in memory).
 
@@ -55,6 +56,13 @@ TEST(SqlKeySearch, FindsExactlyWhatSqliteHoldsEqual) {
          "(NULL), (-9223372036854775808), (-2147483647), (-5), (0), (7), (7.0), (7.5), ('7'), "
          "(' 7'), ('7.0'), (x'07'), (8), (2147483647), (2147483648), (9007199254740993), "
          "(1e300), (-1e999)"},
+        {"RUN",
+         'I',
+         "INTEGER",
+         {TValue::Int(3), TValue::Int(4), TValue::Int(5), TValue::Int(6), TValue::Int(7),
+          TValue::Int(8)},
+         "(NULL), (-9223372036854775808), (-9223372036854775807), (2), (3), (5), (5.0), (5.5), "
+         "('5'), (x'05'), (8), (9), (4294967299), (9223372036854775807), (1e300)"},
         {"REALS",
          'N',
          "REAL",
