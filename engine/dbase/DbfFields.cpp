@@ -6,6 +6,9 @@
 #include "engine/value/CivilDate.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -189,21 +192,121 @@ void DecodeNumber(std::string_view s, TValue& out) {
         out.SetNull();
 }
 
-// Eight digit characters (the first in the lowest byte of a little-endian
-// load) as their number, or false when a byte is not a digit. The lowest byte
-// that is not a digit always shows, as a borrow (below '0') or a carry (above
-// '9') into its own top bit.
-inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
-    const std::uint64_t digits = w - 0x3030303030303030ull;
-    if (((w + 0x4646464646464646ull) | digits) & HighBits)
-        return false;
-    // Pairs, then fours, then all eight, by multiplying lanes at once.
+// Eight digit values 0..9, one a byte (the first, most significant, in the
+// lowest byte of a little-endian load), as their number: pairs, then fours,
+// then all eight, by multiplying lanes at once.
+inline std::uint32_t EightDigitValues(std::uint64_t digits) {
     std::uint64_t v = digits * 10 + (digits >> 8);
     v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
          ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
         32;
-    value = static_cast<std::uint32_t>(v);
+    return static_cast<std::uint32_t>(v);
+}
+
+// Eight digit characters as their number, or false when a byte is not a
+// digit. The lowest byte that is not a digit always shows, as a borrow (below
+// '0') or a carry (above '9') into its own top bit.
+inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
+    const std::uint64_t digits = w - 0x3030303030303030ull;
+    if (((w + 0x4646464646464646ull) | digits) & HighBits)
+        return false;
+    value = EightDigitValues(digits);
     return true;
+}
+
+// Sixteen characters at once, one a byte (the first in the lowest byte).
+__extension__ typedef unsigned __int128 TWide;
+
+inline TWide Joined(const std::uint64_t (&halves)[2]) {
+    return (TWide{halves[1]} << 64) | halves[0];
+}
+
+void SplitWide(TWide w, std::uint64_t (&halves)[2]) {
+    halves[0] = static_cast<std::uint64_t>(w);
+    halves[1] = static_cast<std::uint64_t>(w >> 64);
+}
+
+} // namespace
+
+namespace {
+
+using TFixedAt = TDbfRecordDecoder::TFixedAt;
+
+#if defined(__SSE2__)
+constexpr bool SixteenAtOnce = true;
+#else
+constexpr bool SixteenAtOnce = false; // such numbers take the general path
+#endif
+
+bool FitsSixteen(const TDbfFieldInfo& f) {
+    return SixteenAtOnce && f.Length >= 1 && f.Length <= 16 && f.Offset + f.Length >= 16 &&
+           f.Decimals < f.Length;
+}
+
+TFixedAt FixedAtOf(const TDbfFieldInfo& f, std::uint16_t index) {
+    auto bytesBelow = [](int n) { return n >= 16 ? ~TWide{0} : (TWide{1} << (8 * n)) - 1; };
+    const int d = f.Decimals;
+    TFixedAt a{};
+    a.PadBits = static_cast<std::uint16_t>((1u << (16 - f.Length)) - 1);
+    a.PointBit = d > 0 ? static_cast<std::uint16_t>(1u << (15 - d)) : 0;
+    SplitWide(~bytesBelow(16 - f.Length), a.Field);
+    SplitWide(d > 0 ? bytesBelow(15 - d) : 0, a.Below);
+    SplitWide(d > 0 ? ~bytesBelow(16 - d) : ~TWide{0}, a.Above);
+    a.End = static_cast<std::uint16_t>(f.Offset + f.Length);
+    a.Index = index;
+    a.Length = f.Length;
+    a.Decimals = f.Decimals;
+    return a;
+}
+
+// A number as dBASE writers store it, right-aligned with the field's own
+// decimals ("  -1234.50"): blanks, a minus perhaps, digits, the point where
+// the field puts it, digits to the end. Its digits and the power of ten are
+// both exact doubles, so their quotient is the nearest double to the number,
+// as from_chars gives. False for anything else, which the general path reads.
+bool ParseFixedWidth(const char* record, const TFixedAt& a, double& out) {
+#if defined(__SSE2__)
+    // The sixteen bytes ending where the field ends (the record holds them).
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + a.End - 16));
+    auto where = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    };
+    const unsigned inField = ~unsigned{a.PadBits} & 0xFFFFu;
+    const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i isDigit =
+        _mm_cmplt_epi8(_mm_xor_si128(values, _mm_set1_epi8(-128)), _mm_set1_epi8(10 - 128));
+    const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inField;
+    const unsigned blank = ((where(' ') | where('\0')) & inField) | a.PadBits;
+    const unsigned minus = where('-') & inField;
+    const unsigned point = where('.') & inField;
+    if (point != a.PointBit || digit == 0 || (blank | digit | minus | point) != 0xFFFFu)
+        return false;
+    // Blanks only before the number, a minus only just before its digits.
+    const unsigned first = ~blank & (blank + 1);
+    if (blank != first - 1 || (minus != 0 && minus != first))
+        return false;
+    const __m128i kept = _mm_and_si128(
+        _mm_and_si128(values, isDigit),
+        _mm_set_epi64x(static_cast<long long>(a.Field[1]), static_cast<long long>(a.Field[0])));
+    std::uint64_t halves[2] = {
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(kept, 8)))};
+    // The point taken out: the digits before it move up a byte.
+    const TWide w = Joined(halves);
+    SplitWide(((w & Joined(a.Below)) << 8) | (w & Joined(a.Above)), halves);
+    const std::uint64_t digits =
+        std::uint64_t{EightDigitValues(halves[0])} * 100000000u + EightDigitValues(halves[1]);
+    if (digits > std::uint64_t{1} << 53)
+        return false;
+    const double magnitude = static_cast<double>(digits) / PowersOfTen[a.Decimals];
+    out = minus != 0 ? -magnitude : magnitude;
+    return true;
+#else
+    (void)record;
+    (void)a;
+    (void)out;
+    return false;
+#endif
 }
 
 // YYYYMMDD; anything but eight digits is no date (a sign makes none either).
@@ -346,7 +449,10 @@ TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, c
             break;
         case 'N':
         case 'F':
-            FNumbers.push_back(at);
+            if (FitsSixteen(f))
+                FFixedNumbers.push_back(FixedAtOf(f, at.Index));
+            else
+                FNumbers.push_back(at);
             break;
         case 'D':
             FDates.push_back(at);
@@ -372,6 +478,13 @@ void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
     TValue* const out = values.data();
     for (const TAt& a : FChars)
         DecodeChars({base + a.Offset, a.Length}, *FText, out[a.Index]);
+    for (const TFixedAt& a : FFixedNumbers) {
+        double d;
+        if (ParseFixedWidth(base, a, d))
+            out[a.Index].SetFloat(d);
+        else
+            DecodeNumber({base + a.End - a.Length, a.Length}, out[a.Index]);
+    }
     for (const TAt& a : FNumbers)
         DecodeNumber({base + a.Offset, a.Length}, out[a.Index]);
     for (const TAt& a : FDates)

@@ -56,6 +56,17 @@ public:
     // one value per field.
     void DecodeAll(std::span<const std::byte> record, std::vector<TValue>& values) const;
 
+    // A number right-aligned in at most sixteen bytes, read sixteen at once
+    // (those ending where it ends): which of them are its own, its point's,
+    // and the byte masks (low half, high half) of its own and of the digits
+    // before and after the point, worked out once.
+    struct TFixedAt {
+        std::uint64_t Field[2], Below[2], Above[2];
+        std::uint16_t PadBits, PointBit;
+        std::uint16_t End, Index, Length;
+        std::uint8_t Decimals;
+    };
+
 private:
     struct TAt {
         std::uint16_t Offset;
@@ -63,6 +74,7 @@ private:
         std::uint16_t Index; // of the value
     };
     std::vector<TAt> FChars, FNumbers, FDates, FLogicals;
+    std::vector<TFixedAt> FFixedNumbers;
     std::vector<std::uint16_t> FOthers; // through DecodeDbfField
     const std::vector<TDbfFieldInfo>* FFields;
     const TDbfText* FText;

@@ -215,3 +215,57 @@ TEST(DbfDecode, ARecordDecodesToWhatEachFieldDecodesToAlone) {
     EXPECT_GT(nulls, 1000u);
     EXPECT_GT(values, 1000u);
 }
+
+TEST(DbfDecode, NumbersOfTheFieldsOwnWidthAndDecimalsReadAsTheStandardParserReadsThem) {
+    // A record of numbers of every width up to 16 with their own decimals,
+    // after a leading text field so that each can be read sixteen bytes at a
+    // time; texts as writers store them, off by a decimal, and junk.
+    std::mt19937_64 random(23);
+    const char junk[] = "0123456789    ..--+e\0x";
+    const TDbfText text(1252);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<TDbfFieldInfo> fields = {FieldOf('C', 15)};
+        std::vector<std::string> texts = {std::string(15, 'x')};
+        std::uint16_t offset = 16;
+        for (int f = 0; f < 6; ++f) {
+            const int width = 1 + static_cast<int>(random() % 16);
+            const int decimals = static_cast<int>(random() % static_cast<unsigned>(width));
+            TDbfFieldInfo field = FieldOf(random() % 2 ? 'N' : 'F', width, offset);
+            field.Decimals = static_cast<std::uint8_t>(decimals);
+            offset = static_cast<std::uint16_t>(offset + width);
+            std::string t;
+            const int kind = static_cast<int>(random() % 4);
+            if (kind == 3) {
+                t.assign(static_cast<std::size_t>(width), ' ');
+                for (char& c : t)
+                    c = junk[random() % (sizeof junk - 1)];
+            } else {
+                const int shown = kind == 2 ? static_cast<int>(random() % 4) : decimals;
+                const double magnitude = std::pow(10.0, static_cast<double>(random() % 17) - 4);
+                const double value =
+                    (static_cast<double>(random() % 2000001) - 1e6) / 1e6 * magnitude;
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, random() % 6 ? "%*.*f" : "%0*.*f", width,
+                              shown, value);
+                t = buffer;
+                if (t.size() != static_cast<std::size_t>(width))
+                    t = std::string(static_cast<std::size_t>(width), '*'); // overflow mark
+            }
+            fields.push_back(field);
+            texts.push_back(t);
+        }
+        std::vector<std::byte> record(offset);
+        std::size_t at = 1;
+        for (const auto& t : texts) {
+            std::memcpy(record.data() + at, t.data(), t.size());
+            at += t.size();
+        }
+        const TDbfRecordDecoder decoder(fields, text);
+        std::vector<TValue> all;
+        decoder.DecodeAll(record, all);
+        for (std::size_t i = 1; i < fields.size(); ++i)
+            EXPECT_TRUE(SameBits(all[i], StandardNumber(texts[i])))
+                << "'" << texts[i] << "' in " << int{fields[i].Length} << "."
+                << int{fields[i].Decimals} << ": " << all[i].ToDebugString();
+    }
+}
