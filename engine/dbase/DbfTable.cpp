@@ -83,16 +83,8 @@ void TDbfTable::BuildLiveList() const {
     FLiveBuilt = true;
 }
 
-std::uint32_t TDbfTable::LiveCount() const {
-    BuildLiveList();
-    return FLiveCount;
-}
-
-std::uint32_t TDbfTable::LiveRecord(std::uint32_t n) const {
-    BuildLiveList();
-    if (n >= FLiveCount)
-        throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(n + 1));
-    return FLive.empty() ? n + 1 : FLive[n];
+void TDbfTable::NoSuchRecord(std::uint32_t n) const {
+    throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(n));
 }
 
 bool TDbfTable::IsLive(std::uint32_t record) const {
@@ -109,7 +101,7 @@ bool TDbfTable::Deleted(std::uint32_t record) const {
 
 std::span<const std::byte> TDbfTable::RecordBytes(std::uint32_t record) const {
     if (record < 1 || record > PhysicalCount())
-        throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(record));
+        NoSuchRecord(record);
     const std::size_t length = FHeader.RecordLength;
     if (record < FRunFirst || record >= FRunFirst + FRunCount) {
         // Reading in file order fetches a run of records at once; jumping

@@ -41,8 +41,17 @@ public:
     // Records in the file, deleted ones included.
     std::uint32_t PhysicalCount() const { return FHeader.StoredRecords; }
     // Live (not deleted) records, and the record number of the n-th (0-based).
-    std::uint32_t LiveCount() const;
-    std::uint32_t LiveRecord(std::uint32_t n) const;
+    // Inline: a scan asks both once a record.
+    std::uint32_t LiveCount() const {
+        if (!FLiveBuilt)
+            BuildLiveList();
+        return FLiveCount;
+    }
+    std::uint32_t LiveRecord(std::uint32_t n) const {
+        if (n >= LiveCount())
+            NoSuchRecord(n + 1);
+        return FLive.empty() ? n + 1 : FLive[n];
+    }
     bool Deleted(std::uint32_t record) const;
     // Whether a record number (1..PhysicalCount) is on the live list.
     bool IsLive(std::uint32_t record) const;
@@ -66,6 +75,7 @@ public:
 private:
     TDbfTable(TFile file, TDbfHeader header);
     void BuildLiveList() const;
+    [[noreturn]] void NoSuchRecord(std::uint32_t n) const;
     void FillBlobLength(TValue& value) const;
     void Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const;
 
