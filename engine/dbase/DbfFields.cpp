@@ -132,8 +132,11 @@ bool PlainAscii(std::string_view s) {
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8)
         seen |= Load8(s.data() + i);
-    for (; i < s.size(); ++i)
-        seen |= static_cast<unsigned char>(s[i]);
+    if (i < s.size() && s.size() >= 8)
+        seen |= Load8(s.data() + s.size() - 8); // the last eight again, the rest among them
+    else
+        for (; i < s.size(); ++i)
+            seen |= static_cast<unsigned char>(s[i]);
     return (seen & HighBits) == 0;
 }
 
@@ -217,10 +220,6 @@ inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
 // Sixteen characters at once, one a byte (the first in the lowest byte).
 __extension__ typedef unsigned __int128 TWide;
 
-inline TWide Joined(const std::uint64_t (&halves)[2]) {
-    return (TWide{halves[1]} << 64) | halves[0];
-}
-
 void SplitWide(TWide w, std::uint64_t (&halves)[2]) {
     halves[0] = static_cast<std::uint64_t>(w);
     halves[1] = static_cast<std::uint64_t>(w >> 64);
@@ -249,9 +248,9 @@ TFixedAt FixedAtOf(const TDbfFieldInfo& f, std::uint16_t index) {
     TFixedAt a{};
     a.PadBits = static_cast<std::uint16_t>((1u << (16 - f.Length)) - 1);
     a.PointBit = d > 0 ? static_cast<std::uint16_t>(1u << (15 - d)) : 0;
-    SplitWide(~bytesBelow(16 - f.Length), a.Field);
-    SplitWide(d > 0 ? bytesBelow(15 - d) : 0, a.Below);
-    SplitWide(d > 0 ? ~bytesBelow(16 - d) : ~TWide{0}, a.Above);
+    const TWide field = ~bytesBelow(16 - f.Length);
+    SplitWide(d > 0 ? bytesBelow(15 - d) & field : 0, a.Below);
+    SplitWide(d > 0 ? ~bytesBelow(16 - d) : field, a.Above);
     a.End = static_cast<std::uint16_t>(f.Offset + f.Length);
     a.Index = index;
     a.Length = f.Length;
@@ -285,15 +284,16 @@ bool ParseFixedWidth(const char* record, const TFixedAt& a, double& out) {
     const unsigned first = ~blank & (blank + 1);
     if (blank != first - 1 || (minus != 0 && minus != first))
         return false;
-    const __m128i kept = _mm_and_si128(
-        _mm_and_si128(values, isDigit),
-        _mm_set_epi64x(static_cast<long long>(a.Field[1]), static_cast<long long>(a.Field[0])));
-    std::uint64_t halves[2] = {
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(kept, 8)))};
-    // The point taken out: the digits before it move up a byte.
-    const TWide w = Joined(halves);
-    SplitWide(((w & Joined(a.Below)) << 8) | (w & Joined(a.Above)), halves);
+    // The digits' values; the point taken out, those before it move up a byte.
+    const __m128i kept = _mm_and_si128(values, isDigit);
+    auto mask = [](const std::uint64_t(&m)[2]) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    };
+    const __m128i joined = _mm_or_si128(_mm_slli_si128(_mm_and_si128(kept, mask(a.Below)), 1),
+                                        _mm_and_si128(kept, mask(a.Above)));
+    const std::uint64_t halves[2] = {
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined)),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(joined, 8)))};
     const std::uint64_t digits =
         std::uint64_t{EightDigitValues(halves[0])} * 100000000u + EightDigitValues(halves[1]);
     if (digits > std::uint64_t{1} << 53)

@@ -58,10 +58,10 @@ public:
 
     // A number right-aligned in at most sixteen bytes, read sixteen at once
     // (those ending where it ends): which of them are its own, its point's,
-    // and the byte masks (low half, high half) of its own and of the digits
-    // before and after the point, worked out once.
+    // and the byte masks (low half, high half) of its digits before and after
+    // the point (all of them after, when it has none), worked out once.
     struct TFixedAt {
-        std::uint64_t Field[2], Below[2], Above[2];
+        std::uint64_t Below[2], Above[2];
         std::uint16_t PadBits, PointBit;
         std::uint16_t End, Index, Length;
         std::uint8_t Decimals;
