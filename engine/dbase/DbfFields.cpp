@@ -141,7 +141,8 @@ bool PlainAscii(std::string_view s) {
 }
 
 // Text ends at its trailing pad; blank text is NULL.
-void DecodeChars(std::string_view s, const TDbfText& text, TValue& out) {
+// `asciiSame`: the text's own answer, asked once per table.
+void DecodeChars(std::string_view s, const TDbfText& text, bool asciiSame, TValue& out) {
     s = WithoutTrailingPad(s);
     if (s.empty()) {
         out.SetNull();
@@ -149,7 +150,7 @@ void DecodeChars(std::string_view s, const TDbfText& text, TValue& out) {
     }
     std::string& buffer = out.TextBuffer();
     buffer.clear();
-    if (text.AsciiSame() && PlainAscii(s))
+    if (asciiSame && PlainAscii(s))
         buffer.append(s);
     else
         text.Append(buffer, std::as_bytes(std::span(s.data(), s.size())));
@@ -391,7 +392,7 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
     const auto bytes = record.subspan(field.Offset, field.Length);
     switch (field.Type) {
     case 'C':
-        DecodeChars(DbfChars(bytes), text, out);
+        DecodeChars(DbfChars(bytes), text, text.AsciiSame(), out);
         return;
     case 'N':
     case 'F':
@@ -439,7 +440,7 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
 }
 
 TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, const TDbfText& text)
-    : FFields(&fields), FText(&text) {
+    : FFields(&fields), FText(&text), FAsciiSame(text.AsciiSame()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const TDbfFieldInfo& f = fields[i];
         const TAt at{f.Offset, f.Length, static_cast<std::uint16_t>(i)};
@@ -477,7 +478,7 @@ void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
     const char* const base = reinterpret_cast<const char*>(record.data());
     TValue* const out = values.data();
     for (const TAt& a : FChars)
-        DecodeChars({base + a.Offset, a.Length}, *FText, out[a.Index]);
+        DecodeChars({base + a.Offset, a.Length}, *FText, FAsciiSame, out[a.Index]);
     for (const TFixedAt& a : FFixedNumbers) {
         double d;
         if (ParseFixedWidth(base, a, d))

@@ -78,6 +78,7 @@ private:
     std::vector<std::uint16_t> FOthers; // through DecodeDbfField
     const std::vector<TDbfFieldInfo>* FFields;
     const TDbfText* FText;
+    bool FAsciiSame;
 };
 
 } // namespace engine::dbase

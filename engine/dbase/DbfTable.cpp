@@ -99,26 +99,20 @@ bool TDbfTable::Deleted(std::uint32_t record) const {
     return RecordBytes(record)[0] == DeletedMark;
 }
 
-std::span<const std::byte> TDbfTable::RecordBytes(std::uint32_t record) const {
+void TDbfTable::ReadRunAt(std::uint32_t record) const {
     if (record < 1 || record > PhysicalCount())
         NoSuchRecord(record);
     const std::size_t length = FHeader.RecordLength;
-    if (record < FRunFirst || record >= FRunFirst + FRunCount) {
-        // Reading in file order fetches a run of records at once; jumping
-        // about (an index order) fetches one.
-        const bool sequential = record == FLastRecord + 1;
-        const std::uint32_t want =
-            sequential ? static_cast<std::uint32_t>(std::max<std::size_t>(1, RunBytes / length))
-                       : 1u;
-        const std::uint32_t n = std::min(want, PhysicalCount() - record + 1);
-        FRun.resize(std::size_t{n} * length);
-        FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{record - 1} * length, FRun);
-        FRunFirst = record;
-        FRunCount = n;
-    }
-    FLastRecord = record;
-    return std::span<const std::byte>(FRun).subspan(std::size_t{record - FRunFirst} * length,
-                                                    length);
+    // Reading in file order fetches a run of records at once; jumping about
+    // (an index order) fetches one.
+    const bool sequential = record == FLastRecord + 1;
+    const std::uint32_t want =
+        sequential ? static_cast<std::uint32_t>(std::max<std::size_t>(1, RunBytes / length)) : 1u;
+    const std::uint32_t n = std::min(want, PhysicalCount() - record + 1);
+    FRun.resize(std::size_t{n} * length);
+    FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{record - 1} * length, FRun);
+    FRunFirst = record;
+    FRunCount = n;
 }
 
 void TDbfTable::Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const {
