@@ -310,28 +310,29 @@ bool ParseFixedWidth(const char* record, const TFixedAt& a, double& out) {
 #endif
 }
 
-// YYYYMMDD; anything but eight digits is no date (a sign makes none either).
+// YYYYMMDD as its number; false for anything but eight digits (a sign makes
+// none either).
+bool StoredDate(std::string_view s, std::uint32_t& ymd) {
+    ymd = 0;
+    if (s.size() < 8)
+        return false;
+    if constexpr (std::endian::native == std::endian::little)
+        return EightDigits(Load8(s.data()), ymd);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (d > 9)
+            return false;
+        ymd = ymd * 10 + d;
+    }
+    return true;
+}
+
 void DecodeDate(std::string_view s, TValue& out) {
     std::uint32_t ymd = 0;
-    bool digits = s.size() >= 8;
-    if (digits) {
-        if constexpr (std::endian::native == std::endian::little) {
-            digits = EightDigits(Load8(s.data()), ymd);
-        } else {
-            for (std::size_t i = 0; i < 8 && digits; ++i) {
-                const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-                digits = d <= 9;
-                ymd = ymd * 10 + d;
-            }
-        }
-    }
-    if (!digits) {
-        out.SetNull();
-        return;
-    }
-    const std::int32_t day =
-        DbfDayNumber(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100),
-                     static_cast<int>(ymd % 100));
+    const std::int32_t day = StoredDate(s, ymd) ? DbfDayNumber(static_cast<int>(ymd / 10000),
+                                                               static_cast<int>(ymd / 100 % 100),
+                                                               static_cast<int>(ymd % 100))
+                                                : 0;
     if (day == 0)
         out.SetNull();
     else
@@ -471,6 +472,20 @@ TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, c
     }
 }
 
+std::int32_t TDbfRecordDecoder::DayOf(std::uint32_t ymd) const {
+    const std::uint32_t yearMonth = ymd / 100, day = ymd % 100;
+    TMonth& m = FMonths[yearMonth % FMonths.size()];
+    if (m.YearMonth != yearMonth) {
+        const int year = static_cast<int>(yearMonth / 100),
+                  month = static_cast<int>(yearMonth % 100);
+        const std::int32_t first = DbfDayNumber(year, month, 1);
+        m.YearMonth = yearMonth;
+        m.Days = first == 0 ? 0 : static_cast<std::uint8_t>(DaysInMonth(year, month));
+        m.Before = first - 1;
+    }
+    return day >= 1 && day <= m.Days ? m.Before + static_cast<std::int32_t>(day) : 0;
+}
+
 void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
                                   std::vector<TValue>& values) const {
     if (values.size() != FFields->size())
@@ -488,8 +503,14 @@ void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
     }
     for (const TAt& a : FNumbers)
         DecodeNumber({base + a.Offset, a.Length}, out[a.Index]);
-    for (const TAt& a : FDates)
-        DecodeDate({base + a.Offset, a.Length}, out[a.Index]);
+    for (const TAt& a : FDates) {
+        std::uint32_t ymd = 0;
+        const std::int32_t day = StoredDate({base + a.Offset, a.Length}, ymd) ? DayOf(ymd) : 0;
+        if (day == 0)
+            out[a.Index].SetNull();
+        else
+            out[a.Index].SetDate(day);
+    }
     for (const TAt& a : FLogicals)
         DecodeLogical(base[a.Offset], out[a.Index]);
     for (const std::uint16_t i : FOthers)

@@ -4,6 +4,7 @@
 #include "engine/dbase/DbfHeader.h"
 #include "engine/value/Value.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,16 @@ private:
     std::vector<TAt> FChars, FNumbers, FDates, FLogicals;
     std::vector<TFixedAt> FFixedNumbers;
     std::vector<std::uint16_t> FOthers; // through DecodeDbfField
+
+    // Dates of a table cluster in months: each month met is worked out once,
+    // as the day number before its first day and its length (0: no month).
+    struct TMonth {
+        std::uint32_t YearMonth = 0; // YYYYMM as stored
+        std::int32_t Before = 0;
+        std::uint8_t Days = 0;
+    };
+    std::int32_t DayOf(std::uint32_t ymd) const; // 0: no such day
+    mutable std::array<TMonth, 64> FMonths{};
     const std::vector<TDbfFieldInfo>* FFields;
     const TDbfText* FText;
     bool FAsciiSame;

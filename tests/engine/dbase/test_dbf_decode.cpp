@@ -136,6 +136,19 @@ TEST(DbfDecode, NumbersReadAsTheStandardParserReadsThem) {
 }
 
 TEST(DbfDecode, DatesAreEightDigitsOfARealDay) {
+    // Alone, and in records through one decoder, which works out each month
+    // it meets once: months that share its slots follow one another here.
+    const TDbfText text(1252);
+    const std::vector<TDbfFieldInfo> fields = {FieldOf('D', 8)};
+    const TDbfRecordDecoder decoder(fields, text);
+    auto check = [&](const std::string& date, const TValue& want) {
+        EXPECT_EQ(Decode('D', date), want) << date;
+        std::vector<std::byte> record(1 + 8, std::byte{' '});
+        std::memcpy(record.data() + 1, date.data(), std::min<std::size_t>(date.size(), 8));
+        std::vector<TValue> values;
+        decoder.DecodeAll(record, values);
+        EXPECT_EQ(values[0], want) << date << " in a record"; // a short one padded
+    };
     const struct {
         const char* Text;
         int Year, Month, Day; // 0: NULL
@@ -164,19 +177,28 @@ TEST(DbfDecode, DatesAreEightDigitsOfARealDay) {
     };
     for (const auto& c : cases) {
         const TValue want = c.Year ? TValue::Date(DayNumberOf(c.Year, c.Month, c.Day)) : TValue();
-        EXPECT_EQ(Decode('D', c.Text), want) << c.Text;
+        check(c.Text, want);
     }
     // Every digit in every place.
     for (int place = 0; place < 8; ++place)
         for (int digit = 0; digit <= 9; ++digit) {
-            std::string text = "20000101";
-            text[static_cast<std::size_t>(place)] = static_cast<char>('0' + digit);
-            const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(4, 2)),
-                      d = std::stoi(text.substr(6, 2));
+            std::string date = "20000101";
+            date[static_cast<std::size_t>(place)] = static_cast<char>('0' + digit);
+            const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(4, 2)),
+                      d = std::stoi(date.substr(6, 2));
             const TValue want =
                 y >= 1 && IsCivilDate(y, m, d) ? TValue::Date(DayNumberOf(y, m, d)) : TValue();
-            EXPECT_EQ(Decode('D', text), want) << text;
+            check(date, want);
         }
+    // Every day of the months around each leap rule, in turn with others.
+    for (const int year : {1, 1600, 1700, 1900, 1999, 2000, 2023, 2024, 2100, 9999})
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                char date[16];
+                std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+                const bool real = month >= 1 && IsCivilDate(year, month, day);
+                check(date, real ? TValue::Date(DayNumberOf(year, month, day)) : TValue());
+            }
 }
 
 TEST(DbfDecode, ARecordDecodesToWhatEachFieldDecodesToAlone) {
