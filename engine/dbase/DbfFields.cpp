@@ -474,7 +474,8 @@ TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, c
 
 std::int32_t TDbfRecordDecoder::DayOf(std::uint32_t ymd) const {
     const std::uint32_t yearMonth = ymd / 100, day = ymd % 100;
-    TMonth& m = FMonths[yearMonth % FMonths.size()];
+    // Slots in month order: some twenty years of months share none.
+    TMonth& m = FMonths[(yearMonth / 100 * 12 + yearMonth % 100) % FMonths.size()];
     if (m.YearMonth != yearMonth) {
         const int year = static_cast<int>(yearMonth / 100),
                   month = static_cast<int>(yearMonth % 100);

@@ -86,7 +86,7 @@ private:
         std::uint8_t Days = 0;
     };
     std::int32_t DayOf(std::uint32_t ymd) const; // 0: no such day
-    mutable std::array<TMonth, 64> FMonths{};
+    mutable std::array<TMonth, 256> FMonths{};
     const std::vector<TDbfFieldInfo>* FFields;
     const TDbfText* FText;
     bool FAsciiSame;
