@@ -65,17 +65,23 @@ void TDbfTable::BuildLiveList() const {
             static_cast<std::uint32_t>(std::min<std::uint64_t>(perRun, count - first + 1ull));
         run.resize(std::size_t{n} * FHeader.RecordLength);
         FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{first - 1} * FHeader.RecordLength, run);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const bool deleted = run[std::size_t{i} * FHeader.RecordLength] == DeletedMark;
-            if (deleted && !anyDeleted) {
+        const std::size_t length = FHeader.RecordLength;
+        const std::byte* const flags = run.data();
+        std::uint32_t i = 0;
+        if (!anyDeleted) {
+            // Most tables delete nothing: the flags are only looked over.
+            while (i < n && flags[std::size_t{i} * length] != DeletedMark)
+                ++i;
+            if (i < n) {
                 anyDeleted = true;
                 live.reserve(count);
                 for (std::uint32_t r = 1; r < first + i; ++r)
                     live.push_back(r);
             }
-            if (!deleted && anyDeleted)
-                live.push_back(first + i);
         }
+        for (; i < n; ++i)
+            if (flags[std::size_t{i} * length] != DeletedMark)
+                live.push_back(first + i);
         first += n;
     }
     FLiveCount = anyDeleted ? static_cast<std::uint32_t>(live.size()) : count;
