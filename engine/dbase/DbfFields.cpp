@@ -6,6 +6,9 @@
 #include "engine/value/CivilDate.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -129,13 +132,17 @@ bool PlainAscii(std::string_view s) {
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8)
         seen |= Load8(s.data() + i);
-    for (; i < s.size(); ++i)
-        seen |= static_cast<unsigned char>(s[i]);
+    if (i < s.size() && s.size() >= 8)
+        seen |= Load8(s.data() + s.size() - 8); // the last eight again, the rest among them
+    else
+        for (; i < s.size(); ++i)
+            seen |= static_cast<unsigned char>(s[i]);
     return (seen & HighBits) == 0;
 }
 
 // Text ends at its trailing pad; blank text is NULL.
-void DecodeChars(std::string_view s, const TDbfText& text, TValue& out) {
+// `asciiSame`: the text's own answer, asked once per table.
+void DecodeChars(std::string_view s, const TDbfText& text, bool asciiSame, TValue& out) {
     s = WithoutTrailingPad(s);
     if (s.empty()) {
         out.SetNull();
@@ -143,7 +150,7 @@ void DecodeChars(std::string_view s, const TDbfText& text, TValue& out) {
     }
     std::string& buffer = out.TextBuffer();
     buffer.clear();
-    if (text.AsciiSame() && PlainAscii(s))
+    if (asciiSame && PlainAscii(s))
         buffer.append(s);
     else
         text.Append(buffer, std::as_bytes(std::span(s.data(), s.size())));
@@ -189,45 +196,143 @@ void DecodeNumber(std::string_view s, TValue& out) {
         out.SetNull();
 }
 
-// Eight digit characters (the first in the lowest byte of a little-endian
-// load) as their number, or false when a byte is not a digit. The lowest byte
-// that is not a digit always shows, as a borrow (below '0') or a carry (above
-// '9') into its own top bit.
-inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
-    const std::uint64_t digits = w - 0x3030303030303030ull;
-    if (((w + 0x4646464646464646ull) | digits) & HighBits)
-        return false;
-    // Pairs, then fours, then all eight, by multiplying lanes at once.
+// Eight digit values 0..9, one a byte (the first, most significant, in the
+// lowest byte of a little-endian load), as their number: pairs, then fours,
+// then all eight, by multiplying lanes at once.
+inline std::uint32_t EightDigitValues(std::uint64_t digits) {
     std::uint64_t v = digits * 10 + (digits >> 8);
     v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
          ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
         32;
-    value = static_cast<std::uint32_t>(v);
+    return static_cast<std::uint32_t>(v);
+}
+
+// Eight digit characters as their number, or false when a byte is not a
+// digit. The lowest byte that is not a digit always shows, as a borrow (below
+// '0') or a carry (above '9') into its own top bit.
+inline bool EightDigits(std::uint64_t w, std::uint32_t& value) {
+    const std::uint64_t digits = w - 0x3030303030303030ull;
+    if (((w + 0x4646464646464646ull) | digits) & HighBits)
+        return false;
+    value = EightDigitValues(digits);
     return true;
 }
 
-// YYYYMMDD; anything but eight digits is no date (a sign makes none either).
+// Sixteen characters at once, one a byte (the first in the lowest byte).
+__extension__ typedef unsigned __int128 TWide;
+
+void SplitWide(TWide w, std::uint64_t (&halves)[2]) {
+    halves[0] = static_cast<std::uint64_t>(w);
+    halves[1] = static_cast<std::uint64_t>(w >> 64);
+}
+
+} // namespace
+
+namespace {
+
+using TFixedAt = TDbfRecordDecoder::TFixedAt;
+
+#if defined(__SSE2__)
+constexpr bool SixteenAtOnce = true;
+#else
+constexpr bool SixteenAtOnce = false; // such numbers take the general path
+#endif
+
+bool FitsSixteen(const TDbfFieldInfo& f) {
+    return SixteenAtOnce && f.Length >= 1 && f.Length <= 16 && f.Offset + f.Length >= 16 &&
+           f.Decimals < f.Length;
+}
+
+TFixedAt FixedAtOf(const TDbfFieldInfo& f, std::uint16_t index) {
+    auto bytesBelow = [](int n) { return n >= 16 ? ~TWide{0} : (TWide{1} << (8 * n)) - 1; };
+    const int d = f.Decimals;
+    TFixedAt a{};
+    a.PadBits = static_cast<std::uint16_t>((1u << (16 - f.Length)) - 1);
+    a.PointBit = d > 0 ? static_cast<std::uint16_t>(1u << (15 - d)) : 0;
+    const TWide field = ~bytesBelow(16 - f.Length);
+    SplitWide(d > 0 ? bytesBelow(15 - d) & field : 0, a.Below);
+    SplitWide(d > 0 ? ~bytesBelow(16 - d) : field, a.Above);
+    a.End = static_cast<std::uint16_t>(f.Offset + f.Length);
+    a.Index = index;
+    a.Length = f.Length;
+    a.Decimals = f.Decimals;
+    return a;
+}
+
+// A number as dBASE writers store it, right-aligned with the field's own
+// decimals ("  -1234.50"): blanks, a minus perhaps, digits, the point where
+// the field puts it, digits to the end. Its digits and the power of ten are
+// both exact doubles, so their quotient is the nearest double to the number,
+// as from_chars gives. False for anything else, which the general path reads.
+bool ParseFixedWidth(const char* record, const TFixedAt& a, double& out) {
+#if defined(__SSE2__)
+    // The sixteen bytes ending where the field ends (the record holds them).
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + a.End - 16));
+    auto where = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    };
+    const unsigned inField = ~unsigned{a.PadBits} & 0xFFFFu;
+    const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i isDigit =
+        _mm_cmplt_epi8(_mm_xor_si128(values, _mm_set1_epi8(-128)), _mm_set1_epi8(10 - 128));
+    const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inField;
+    const unsigned blank = ((where(' ') | where('\0')) & inField) | a.PadBits;
+    const unsigned minus = where('-') & inField;
+    const unsigned point = where('.') & inField;
+    if (point != a.PointBit || digit == 0 || (blank | digit | minus | point) != 0xFFFFu)
+        return false;
+    // Blanks only before the number, a minus only just before its digits.
+    const unsigned first = ~blank & (blank + 1);
+    if (blank != first - 1 || (minus != 0 && minus != first))
+        return false;
+    // The digits' values; the point taken out, those before it move up a byte.
+    const __m128i kept = _mm_and_si128(values, isDigit);
+    auto mask = [](const std::uint64_t(&m)[2]) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    };
+    const __m128i joined = _mm_or_si128(_mm_slli_si128(_mm_and_si128(kept, mask(a.Below)), 1),
+                                        _mm_and_si128(kept, mask(a.Above)));
+    const std::uint64_t halves[2] = {
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined)),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(joined, 8)))};
+    const std::uint64_t digits =
+        std::uint64_t{EightDigitValues(halves[0])} * 100000000u + EightDigitValues(halves[1]);
+    if (digits > std::uint64_t{1} << 53)
+        return false;
+    const double magnitude = static_cast<double>(digits) / PowersOfTen[a.Decimals];
+    out = minus != 0 ? -magnitude : magnitude;
+    return true;
+#else
+    (void)record;
+    (void)a;
+    (void)out;
+    return false;
+#endif
+}
+
+// YYYYMMDD as its number; false for anything but eight digits (a sign makes
+// none either).
+bool StoredDate(std::string_view s, std::uint32_t& ymd) {
+    ymd = 0;
+    if (s.size() < 8)
+        return false;
+    if constexpr (std::endian::native == std::endian::little)
+        return EightDigits(Load8(s.data()), ymd);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (d > 9)
+            return false;
+        ymd = ymd * 10 + d;
+    }
+    return true;
+}
+
 void DecodeDate(std::string_view s, TValue& out) {
     std::uint32_t ymd = 0;
-    bool digits = s.size() >= 8;
-    if (digits) {
-        if constexpr (std::endian::native == std::endian::little) {
-            digits = EightDigits(Load8(s.data()), ymd);
-        } else {
-            for (std::size_t i = 0; i < 8 && digits; ++i) {
-                const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
-                digits = d <= 9;
-                ymd = ymd * 10 + d;
-            }
-        }
-    }
-    if (!digits) {
-        out.SetNull();
-        return;
-    }
-    const std::int32_t day =
-        DbfDayNumber(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100),
-                     static_cast<int>(ymd % 100));
+    const std::int32_t day = StoredDate(s, ymd) ? DbfDayNumber(static_cast<int>(ymd / 10000),
+                                                               static_cast<int>(ymd / 100 % 100),
+                                                               static_cast<int>(ymd % 100))
+                                                : 0;
     if (day == 0)
         out.SetNull();
     else
@@ -288,7 +393,7 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
     const auto bytes = record.subspan(field.Offset, field.Length);
     switch (field.Type) {
     case 'C':
-        DecodeChars(DbfChars(bytes), text, out);
+        DecodeChars(DbfChars(bytes), text, text.AsciiSame(), out);
         return;
     case 'N':
     case 'F':
@@ -336,7 +441,7 @@ void DecodeDbfField(std::span<const std::byte> record, const TDbfFieldInfo& fiel
 }
 
 TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, const TDbfText& text)
-    : FFields(&fields), FText(&text) {
+    : FFields(&fields), FText(&text), FAsciiSame(text.AsciiSame()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const TDbfFieldInfo& f = fields[i];
         const TAt at{f.Offset, f.Length, static_cast<std::uint16_t>(i)};
@@ -346,7 +451,10 @@ TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, c
             break;
         case 'N':
         case 'F':
-            FNumbers.push_back(at);
+            if (FitsSixteen(f))
+                FFixedNumbers.push_back(FixedAtOf(f, at.Index));
+            else
+                FNumbers.push_back(at);
             break;
         case 'D':
             FDates.push_back(at);
@@ -364,6 +472,21 @@ TDbfRecordDecoder::TDbfRecordDecoder(const std::vector<TDbfFieldInfo>& fields, c
     }
 }
 
+std::int32_t TDbfRecordDecoder::DayOf(std::uint32_t ymd) const {
+    const std::uint32_t yearMonth = ymd / 100, day = ymd % 100;
+    // Slots in month order: some twenty years of months share none.
+    TMonth& m = FMonths[(yearMonth / 100 * 12 + yearMonth % 100) % FMonths.size()];
+    if (m.YearMonth != yearMonth) {
+        const int year = static_cast<int>(yearMonth / 100),
+                  month = static_cast<int>(yearMonth % 100);
+        const std::int32_t first = DbfDayNumber(year, month, 1);
+        m.YearMonth = yearMonth;
+        m.Days = first == 0 ? 0 : static_cast<std::uint8_t>(DaysInMonth(year, month));
+        m.Before = first - 1;
+    }
+    return day >= 1 && day <= m.Days ? m.Before + static_cast<std::int32_t>(day) : 0;
+}
+
 void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
                                   std::vector<TValue>& values) const {
     if (values.size() != FFields->size())
@@ -371,11 +494,24 @@ void TDbfRecordDecoder::DecodeAll(std::span<const std::byte> record,
     const char* const base = reinterpret_cast<const char*>(record.data());
     TValue* const out = values.data();
     for (const TAt& a : FChars)
-        DecodeChars({base + a.Offset, a.Length}, *FText, out[a.Index]);
+        DecodeChars({base + a.Offset, a.Length}, *FText, FAsciiSame, out[a.Index]);
+    for (const TFixedAt& a : FFixedNumbers) {
+        double d;
+        if (ParseFixedWidth(base, a, d))
+            out[a.Index].SetFloat(d);
+        else
+            DecodeNumber({base + a.End - a.Length, a.Length}, out[a.Index]);
+    }
     for (const TAt& a : FNumbers)
         DecodeNumber({base + a.Offset, a.Length}, out[a.Index]);
-    for (const TAt& a : FDates)
-        DecodeDate({base + a.Offset, a.Length}, out[a.Index]);
+    for (const TAt& a : FDates) {
+        std::uint32_t ymd = 0;
+        const std::int32_t day = StoredDate({base + a.Offset, a.Length}, ymd) ? DayOf(ymd) : 0;
+        if (day == 0)
+            out[a.Index].SetNull();
+        else
+            out[a.Index].SetDate(day);
+    }
     for (const TAt& a : FLogicals)
         DecodeLogical(base[a.Offset], out[a.Index]);
     for (const std::uint16_t i : FOthers)

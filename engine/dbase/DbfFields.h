@@ -4,6 +4,7 @@
 #include "engine/dbase/DbfHeader.h"
 #include "engine/value/Value.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,17 @@ public:
     // one value per field.
     void DecodeAll(std::span<const std::byte> record, std::vector<TValue>& values) const;
 
+    // A number right-aligned in at most sixteen bytes, read sixteen at once
+    // (those ending where it ends): which of them are its own, its point's,
+    // and the byte masks (low half, high half) of its digits before and after
+    // the point (all of them after, when it has none), worked out once.
+    struct TFixedAt {
+        std::uint64_t Below[2], Above[2];
+        std::uint16_t PadBits, PointBit;
+        std::uint16_t End, Index, Length;
+        std::uint8_t Decimals;
+    };
+
 private:
     struct TAt {
         std::uint16_t Offset;
@@ -63,9 +75,21 @@ private:
         std::uint16_t Index; // of the value
     };
     std::vector<TAt> FChars, FNumbers, FDates, FLogicals;
+    std::vector<TFixedAt> FFixedNumbers;
     std::vector<std::uint16_t> FOthers; // through DecodeDbfField
+
+    // Dates of a table cluster in months: each month met is worked out once,
+    // as the day number before its first day and its length (0: no month).
+    struct TMonth {
+        std::uint32_t YearMonth = 0; // YYYYMM as stored
+        std::int32_t Before = 0;
+        std::uint8_t Days = 0;
+    };
+    std::int32_t DayOf(std::uint32_t ymd) const; // 0: no such day
+    mutable std::array<TMonth, 256> FMonths{};
     const std::vector<TDbfFieldInfo>* FFields;
     const TDbfText* FText;
+    bool FAsciiSame;
 };
 
 } // namespace engine::dbase

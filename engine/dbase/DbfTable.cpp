@@ -65,17 +65,23 @@ void TDbfTable::BuildLiveList() const {
             static_cast<std::uint32_t>(std::min<std::uint64_t>(perRun, count - first + 1ull));
         run.resize(std::size_t{n} * FHeader.RecordLength);
         FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{first - 1} * FHeader.RecordLength, run);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const bool deleted = run[std::size_t{i} * FHeader.RecordLength] == DeletedMark;
-            if (deleted && !anyDeleted) {
+        const std::size_t length = FHeader.RecordLength;
+        const std::byte* const flags = run.data();
+        std::uint32_t i = 0;
+        if (!anyDeleted) {
+            // Most tables delete nothing: the flags are only looked over.
+            while (i < n && flags[std::size_t{i} * length] != DeletedMark)
+                ++i;
+            if (i < n) {
                 anyDeleted = true;
                 live.reserve(count);
                 for (std::uint32_t r = 1; r < first + i; ++r)
                     live.push_back(r);
             }
-            if (!deleted && anyDeleted)
-                live.push_back(first + i);
         }
+        for (; i < n; ++i)
+            if (flags[std::size_t{i} * length] != DeletedMark)
+                live.push_back(first + i);
         first += n;
     }
     FLiveCount = anyDeleted ? static_cast<std::uint32_t>(live.size()) : count;
@@ -83,16 +89,8 @@ void TDbfTable::BuildLiveList() const {
     FLiveBuilt = true;
 }
 
-std::uint32_t TDbfTable::LiveCount() const {
-    BuildLiveList();
-    return FLiveCount;
-}
-
-std::uint32_t TDbfTable::LiveRecord(std::uint32_t n) const {
-    BuildLiveList();
-    if (n >= FLiveCount)
-        throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(n + 1));
-    return FLive.empty() ? n + 1 : FLive[n];
+void TDbfTable::NoSuchRecord(std::uint32_t n) const {
+    throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(n));
 }
 
 bool TDbfTable::IsLive(std::uint32_t record) const {
@@ -107,26 +105,20 @@ bool TDbfTable::Deleted(std::uint32_t record) const {
     return RecordBytes(record)[0] == DeletedMark;
 }
 
-std::span<const std::byte> TDbfTable::RecordBytes(std::uint32_t record) const {
+void TDbfTable::ReadRunAt(std::uint32_t record) const {
     if (record < 1 || record > PhysicalCount())
-        throw TEngineError(DBIERR_OUTOFRANGE, Path() + ": no record " + std::to_string(record));
+        NoSuchRecord(record);
     const std::size_t length = FHeader.RecordLength;
-    if (record < FRunFirst || record >= FRunFirst + FRunCount) {
-        // Reading in file order fetches a run of records at once; jumping
-        // about (an index order) fetches one.
-        const bool sequential = record == FLastRecord + 1;
-        const std::uint32_t want =
-            sequential ? static_cast<std::uint32_t>(std::max<std::size_t>(1, RunBytes / length))
-                       : 1u;
-        const std::uint32_t n = std::min(want, PhysicalCount() - record + 1);
-        FRun.resize(std::size_t{n} * length);
-        FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{record - 1} * length, FRun);
-        FRunFirst = record;
-        FRunCount = n;
-    }
-    FLastRecord = record;
-    return std::span<const std::byte>(FRun).subspan(std::size_t{record - FRunFirst} * length,
-                                                    length);
+    // Reading in file order fetches a run of records at once; jumping about
+    // (an index order) fetches one.
+    const bool sequential = record == FLastRecord + 1;
+    const std::uint32_t want =
+        sequential ? static_cast<std::uint32_t>(std::max<std::size_t>(1, RunBytes / length)) : 1u;
+    const std::uint32_t n = std::min(want, PhysicalCount() - record + 1);
+    FRun.resize(std::size_t{n} * length);
+    FFile.ReadAt(FHeader.HeaderLength + std::uint64_t{record - 1} * length, FRun);
+    FRunFirst = record;
+    FRunCount = n;
 }
 
 void TDbfTable::Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const {

@@ -41,15 +41,31 @@ public:
     // Records in the file, deleted ones included.
     std::uint32_t PhysicalCount() const { return FHeader.StoredRecords; }
     // Live (not deleted) records, and the record number of the n-th (0-based).
-    std::uint32_t LiveCount() const;
-    std::uint32_t LiveRecord(std::uint32_t n) const;
+    // Inline: a scan asks both once a record.
+    std::uint32_t LiveCount() const {
+        if (!FLiveBuilt)
+            BuildLiveList();
+        return FLiveCount;
+    }
+    std::uint32_t LiveRecord(std::uint32_t n) const {
+        if (n >= LiveCount())
+            NoSuchRecord(n + 1);
+        return FLive.empty() ? n + 1 : FLive[n];
+    }
     bool Deleted(std::uint32_t record) const;
     // Whether a record number (1..PhysicalCount) is on the live list.
     bool IsLive(std::uint32_t record) const;
 
     // Raw bytes of record `record` (1..PhysicalCount), delete flag first. The
     // span stays valid until the next call.
-    std::span<const std::byte> RecordBytes(std::uint32_t record) const;
+    // Inline where the record is in the run already read.
+    std::span<const std::byte> RecordBytes(std::uint32_t record) const {
+        if (record < FRunFirst || record >= FRunFirst + FRunCount)
+            ReadRunAt(record);
+        FLastRecord = record;
+        return std::span<const std::byte>(FRun).subspan(
+            std::size_t{record - FRunFirst} * FHeader.RecordLength, FHeader.RecordLength);
+    }
     // One value per field of a record; memo handles get their length.
     void ReadRecord(std::uint32_t record, std::vector<TValue>& values) const;
     // Only the fields in `mask`; the other values are left as they were.
@@ -66,6 +82,8 @@ public:
 private:
     TDbfTable(TFile file, TDbfHeader header);
     void BuildLiveList() const;
+    void ReadRunAt(std::uint32_t record) const; // throws for a record the file lacks
+    [[noreturn]] void NoSuchRecord(std::uint32_t n) const;
     void FillBlobLength(TValue& value) const;
     void Decode(std::span<const std::byte> record, std::size_t field, TValue& out) const;
 

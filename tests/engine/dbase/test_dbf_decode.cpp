@@ -136,6 +136,19 @@ TEST(DbfDecode, NumbersReadAsTheStandardParserReadsThem) {
 }
 
 TEST(DbfDecode, DatesAreEightDigitsOfARealDay) {
+    // Alone, and in records through one decoder, which works out each month
+    // it meets once: months that share its slots follow one another here.
+    const TDbfText text(1252);
+    const std::vector<TDbfFieldInfo> fields = {FieldOf('D', 8)};
+    const TDbfRecordDecoder decoder(fields, text);
+    auto check = [&](const std::string& date, const TValue& want) {
+        EXPECT_EQ(Decode('D', date), want) << date;
+        std::vector<std::byte> record(1 + 8, std::byte{' '});
+        std::memcpy(record.data() + 1, date.data(), std::min<std::size_t>(date.size(), 8));
+        std::vector<TValue> values;
+        decoder.DecodeAll(record, values);
+        EXPECT_EQ(values[0], want) << date << " in a record"; // a short one padded
+    };
     const struct {
         const char* Text;
         int Year, Month, Day; // 0: NULL
@@ -164,19 +177,28 @@ TEST(DbfDecode, DatesAreEightDigitsOfARealDay) {
     };
     for (const auto& c : cases) {
         const TValue want = c.Year ? TValue::Date(DayNumberOf(c.Year, c.Month, c.Day)) : TValue();
-        EXPECT_EQ(Decode('D', c.Text), want) << c.Text;
+        check(c.Text, want);
     }
     // Every digit in every place.
     for (int place = 0; place < 8; ++place)
         for (int digit = 0; digit <= 9; ++digit) {
-            std::string text = "20000101";
-            text[static_cast<std::size_t>(place)] = static_cast<char>('0' + digit);
-            const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(4, 2)),
-                      d = std::stoi(text.substr(6, 2));
+            std::string date = "20000101";
+            date[static_cast<std::size_t>(place)] = static_cast<char>('0' + digit);
+            const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(4, 2)),
+                      d = std::stoi(date.substr(6, 2));
             const TValue want =
                 y >= 1 && IsCivilDate(y, m, d) ? TValue::Date(DayNumberOf(y, m, d)) : TValue();
-            EXPECT_EQ(Decode('D', text), want) << text;
+            check(date, want);
         }
+    // Every day of the months around each leap rule, in turn with others.
+    for (const int year : {1, 1600, 1700, 1900, 1999, 2000, 2023, 2024, 2100, 9999})
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                char date[16];
+                std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+                const bool real = month >= 1 && IsCivilDate(year, month, day);
+                check(date, real ? TValue::Date(DayNumberOf(year, month, day)) : TValue());
+            }
 }
 
 TEST(DbfDecode, ARecordDecodesToWhatEachFieldDecodesToAlone) {
@@ -214,4 +236,58 @@ TEST(DbfDecode, ARecordDecodesToWhatEachFieldDecodesToAlone) {
     }
     EXPECT_GT(nulls, 1000u);
     EXPECT_GT(values, 1000u);
+}
+
+TEST(DbfDecode, NumbersOfTheFieldsOwnWidthAndDecimalsReadAsTheStandardParserReadsThem) {
+    // A record of numbers of every width up to 16 with their own decimals,
+    // after a leading text field so that each can be read sixteen bytes at a
+    // time; texts as writers store them, off by a decimal, and junk.
+    std::mt19937_64 random(23);
+    const char junk[] = "0123456789    ..--+e\0x";
+    const TDbfText text(1252);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<TDbfFieldInfo> fields = {FieldOf('C', 15)};
+        std::vector<std::string> texts = {std::string(15, 'x')};
+        std::uint16_t offset = 16;
+        for (int f = 0; f < 6; ++f) {
+            const int width = 1 + static_cast<int>(random() % 16);
+            const int decimals = static_cast<int>(random() % static_cast<unsigned>(width));
+            TDbfFieldInfo field = FieldOf(random() % 2 ? 'N' : 'F', width, offset);
+            field.Decimals = static_cast<std::uint8_t>(decimals);
+            offset = static_cast<std::uint16_t>(offset + width);
+            std::string t;
+            const int kind = static_cast<int>(random() % 4);
+            if (kind == 3) {
+                t.assign(static_cast<std::size_t>(width), ' ');
+                for (char& c : t)
+                    c = junk[random() % (sizeof junk - 1)];
+            } else {
+                const int shown = kind == 2 ? static_cast<int>(random() % 4) : decimals;
+                const double magnitude = std::pow(10.0, static_cast<double>(random() % 17) - 4);
+                const double value =
+                    (static_cast<double>(random() % 2000001) - 1e6) / 1e6 * magnitude;
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, random() % 6 ? "%*.*f" : "%0*.*f", width,
+                              shown, value);
+                t = buffer;
+                if (t.size() != static_cast<std::size_t>(width))
+                    t = std::string(static_cast<std::size_t>(width), '*'); // overflow mark
+            }
+            fields.push_back(field);
+            texts.push_back(t);
+        }
+        std::vector<std::byte> record(offset);
+        std::size_t at = 1;
+        for (const auto& t : texts) {
+            std::memcpy(record.data() + at, t.data(), t.size());
+            at += t.size();
+        }
+        const TDbfRecordDecoder decoder(fields, text);
+        std::vector<TValue> all;
+        decoder.DecodeAll(record, all);
+        for (std::size_t i = 1; i < fields.size(); ++i)
+            EXPECT_TRUE(SameBits(all[i], StandardNumber(texts[i])))
+                << "'" << texts[i] << "' in " << int{fields[i].Length} << "."
+                << int{fields[i].Decimals} << ": " << all[i].ToDebugString();
+    }
 }
