@@ -69,17 +69,19 @@ std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpen
                                            DBIShareMode shareMode, const TPasswordSource&) {
     // A protected table opens read-only without asking (see TPxTable::Open).
     std::unique_ptr<TPxCursor> cursor;
-    std::vector<std::byte> stamp =
-        PxReadCommitted(RealTablePath(tablePath).value_or(tablePath), [&](auto table) {
-            std::unique_ptr<TPxCursor> c(new TPxCursor(std::move(table)));
-            c->FillFields();
-            if (auto validity = LoadValFile(*c->FTable, RulesTablePath(tablePath)))
-                c->FillValidity(*validity);
-            c->UseIndexes(paradox::LoadIndexes(*c->FTable));
-            c->NoteProblems();
-            c->FReadOnlyNotice = TwinNotice(c->FPath);
-            cursor = std::move(c);
-        });
+    const std::string real = RealTablePath(tablePath).value_or(tablePath);
+    // A table found as named, no link, names the others from its own folder.
+    const std::string rules = real == tablePath ? tablePath : RulesTablePath(tablePath);
+    std::vector<std::byte> stamp = PxReadCommitted(real, [&](auto table) {
+        std::unique_ptr<TPxCursor> c(new TPxCursor(std::move(table)));
+        c->FillFields();
+        if (auto validity = LoadValFile(*c->FTable, rules))
+            c->FillValidity(*validity);
+        c->UseIndexes(paradox::LoadIndexes(*c->FTable));
+        c->NoteProblems();
+        c->FReadOnlyNotice = TwinNotice(c->FPath);
+        cursor = std::move(c);
+    });
     cursor->FHeaderStamp = std::move(stamp);
     cursor->FPathAsGiven = tablePath;
     cursor->FOpenMode = openMode;
