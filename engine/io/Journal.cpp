@@ -331,9 +331,15 @@ bool ReplayJournalLocked(const std::string& tablePath, const std::vector<std::st
     return true;
 }
 
-bool JournalLeft(const std::string& tablePath) {
+TJournalState JournalStateOf(const std::string& tablePath) {
     struct stat st {};
-    return ::stat(TJournal::PathFor(tablePath).c_str(), &st) == 0 && st.st_size > 0;
+    if (::stat(TJournal::PathFor(tablePath).c_str(), &st) != 0)
+        return TJournalState::None;
+    return st.st_size > 0 ? TJournalState::Change : TJournalState::Empty;
+}
+
+bool JournalLeft(const std::string& tablePath) {
+    return JournalStateOf(tablePath) == TJournalState::Change;
 }
 
 bool ReplayJournal(const std::string& tablePath) {

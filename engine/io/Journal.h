@@ -51,8 +51,12 @@ private:
     TFd FFd; // the journal file while the writer keeps it
 };
 
-// Whether a journal with a change in it lies beside the table: a commit is
-// being made, or one was cut off. A writer's emptied journal is none.
+// The journal beside a table, by one look at the disk: none, a writer's
+// emptied one (no change in it), or one with a change in it (a commit is
+// being made, or one was cut off).
+enum class TJournalState { None, Empty, Change };
+TJournalState JournalStateOf(const std::string& tablePath);
+// Whether a journal with a change in it lies beside the table.
 bool JournalLeft(const std::string& tablePath);
 
 // Restores the table `tablePath` from its journal when one is left; takes

@@ -120,6 +120,15 @@ void Encode(char32_t c, std::string& out) {
 } // namespace
 
 std::string UpperName(const std::string& name) {
+    // Most names are ASCII: their upper case is a byte's each.
+    if (std::all_of(name.begin(), name.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+        std::string upper = name;
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z')
+                ch = static_cast<char>(ch - 'a' + 'A');
+        return upper;
+    }
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -15,9 +16,25 @@ namespace engine {
 
 namespace {
 
+// What the innermost TLookScope of this thread saw, by path: the stat
+// when the look found the path, nothing when it did not.
+thread_local std::unordered_map<std::string, std::optional<struct stat>>* ScopeLooks = nullptr;
+
+// stat(), through the scope's looks while one lives.
+bool LookAt(const std::string& path, struct stat& st) {
+    if (!ScopeLooks)
+        return ::stat(path.c_str(), &st) == 0;
+    auto [it, added] = ScopeLooks->try_emplace(path);
+    if (added && ::stat(path.c_str(), &st) == 0)
+        it->second = st;
+    if (it->second)
+        st = *it->second;
+    return it->second.has_value();
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return LookAt(path, st);
 }
 
 // A folder's entries by upper-case name, those that differ only in case in
@@ -85,7 +102,7 @@ TListingCache& Listings() {
 // `use` on it under the cache's lock. False when the folder cannot be read.
 template <class F> bool WithListing(const std::string& dir, F&& use) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!LookAt(dir, st) || !S_ISDIR(st.st_mode))
         return false;
     TListingCache& listings = Listings();
     std::lock_guard guard(listings.Lock);
@@ -176,6 +193,14 @@ std::string TableFile(const std::string& tablePath) {
 }
 
 } // namespace
+
+TLookScope::TLookScope() : FOuter(ScopeLooks) {
+    ScopeLooks = &FLooks;
+}
+
+TLookScope::~TLookScope() {
+    ScopeLooks = FOuter;
+}
 
 std::string UpperAscii(std::string s) {
     for (char& c : s)

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -27,6 +29,22 @@ std::vector<std::string> TableCompanions(const std::string& tablePath);
 // The files named like the table but for the case of the base name that are
 // another table's by that rule (its twin's), in name order.
 std::vector<std::string> TwinFiles(const std::string& tablePath);
+
+// While one lives, the lookups above made on this thread look at each path
+// (a folder, a name) once and trust what they saw: opening one table asks
+// about its folder and its own name many times over. For a step that changes
+// no file, such as one try at reading a table's structure; scopes nest.
+class TLookScope {
+public:
+    TLookScope();
+    ~TLookScope();
+    TLookScope(const TLookScope&) = delete;
+    TLookScope& operator=(const TLookScope&) = delete;
+
+private:
+    std::unordered_map<std::string, std::optional<struct stat>>* FOuter;
+    std::unordered_map<std::string, std::optional<struct stat>> FLooks;
+};
 
 // Path pieces, with '/' as the separator.
 std::string FolderOf(const std::string& path);    // "" for a bare name

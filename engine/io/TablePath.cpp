@@ -17,25 +17,45 @@ std::string AbsoluteTablePath(const std::string& name, const std::string& direct
     return dir + name;
 }
 
-std::optional<std::string> RealTablePath(const std::string& path) {
-    const auto found = ResolvePath(path);
-    if (!found)
-        return std::nullopt;
+namespace {
+
+// RealTablePath of a path ResolvePath found.
+std::optional<std::string> RealOfFound(const std::string& found) {
     // A link to a folder leads to the same folder, and the name stays the
     // one the user knows; only a link of the file itself leads elsewhere.
     struct stat st {};
-    if (::lstat(found->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (::lstat(found.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return found;
     std::error_code ec;
-    const auto real = std::filesystem::canonical(std::filesystem::path(*found), ec);
+    const auto real = std::filesystem::canonical(std::filesystem::path(found), ec);
     if (ec)
         return std::nullopt; // a link to nothing
     return real.generic_string();
 }
 
+// Whether `path` exists as written and is no link itself: then it is both
+// what ResolvePath finds and the real file, known by one look.
+bool PlainAsWritten(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+std::optional<std::string> RealTablePath(const std::string& path) {
+    if (PlainAsWritten(path))
+        return path;
+    const auto found = ResolvePath(path);
+    if (!found)
+        return std::nullopt;
+    return RealOfFound(*found);
+}
+
 std::string RulesTablePath(const std::string& asGiven) {
+    if (PlainAsWritten(asGiven))
+        return asGiven;
     const auto found = ResolvePath(asGiven);
-    const auto real = RealTablePath(asGiven);
+    const auto real = found ? RealOfFound(*found) : std::nullopt;
     if (!found || !real || *found == *real)
         return asGiven;
     std::error_code ec;
@@ -60,6 +80,9 @@ std::string CanonicalTablePath(const std::string& name, const std::string& direc
 namespace {
 
 std::string ExistingFile(const std::string& path) {
+    struct stat st {};
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? path : std::string();
     std::error_code ec;
     if (auto found = ResolvePath(path); found && std::filesystem::is_regular_file(*found, ec))
         return *found;

@@ -66,23 +66,22 @@ TPxCursor::TPxCursor(std::unique_ptr<TPxTable> table)
 TPxCursor::~TPxCursor() = default;
 
 std::unique_ptr<TPxCursor> TPxCursor::Open(const std::string& tablePath, DBIOpenMode openMode,
-                                           DBIShareMode shareMode,
-                                           const TPasswordSource& password) {
-    TPasswordCallback ask;
-    if (password)
-        ask = [password](const std::string& path) { return password(path); };
+                                           DBIShareMode shareMode, const TPasswordSource&) {
+    // A protected table opens read-only without asking (see TPxTable::Open).
     std::unique_ptr<TPxCursor> cursor;
-    std::vector<std::byte> stamp =
-        PxReadCommitted(RealTablePath(tablePath).value_or(tablePath), [&] {
-            std::unique_ptr<TPxCursor> c(new TPxCursor(TPxTable::Open(tablePath, ask)));
-            c->FillFields();
-            if (auto validity = LoadValFile(*c->FTable, RulesTablePath(tablePath)))
-                c->FillValidity(*validity);
-            c->UseIndexes(paradox::LoadIndexes(*c->FTable));
-            c->NoteProblems();
-            c->FReadOnlyNotice = TwinNotice(c->FPath);
-            cursor = std::move(c);
-        });
+    const std::string real = RealTablePath(tablePath).value_or(tablePath);
+    // A table found as named, no link, names the others from its own folder.
+    const std::string rules = real == tablePath ? tablePath : RulesTablePath(tablePath);
+    std::vector<std::byte> stamp = PxReadCommitted(real, [&](auto table) {
+        std::unique_ptr<TPxCursor> c(new TPxCursor(std::move(table)));
+        c->FillFields();
+        if (auto validity = LoadValFile(*c->FTable, rules))
+            c->FillValidity(*validity);
+        c->UseIndexes(paradox::LoadIndexes(*c->FTable));
+        c->NoteProblems();
+        c->FReadOnlyNotice = TwinNotice(c->FPath);
+        cursor = std::move(c);
+    });
     cursor->FHeaderStamp = std::move(stamp);
     cursor->FPathAsGiven = tablePath;
     cursor->FOpenMode = openMode;
@@ -550,8 +549,8 @@ void TPxCursor::Reload() {
     // leaves the cursor as it was.
     std::unique_ptr<TPxTable> table;
     TPxIndexSet indexes;
-    std::vector<std::byte> stamp = PxReadCommitted(FPath, [&] {
-        table = TPxTable::Open(FPath);
+    std::vector<std::byte> stamp = PxReadCommitted(FPath, [&](std::unique_ptr<TPxTable> opened) {
+        table = std::move(opened);
         table->RecordCount(); // a chain that cannot be counted fails here, before the swap
         indexes = paradox::LoadIndexes(*table);
     });

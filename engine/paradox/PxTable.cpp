@@ -20,10 +20,14 @@ std::unique_ptr<TPxTable> TPxTable::Open(const std::string& path, const TPasswor
     if (!found)
         throw TEngineError(DBIERR_NOSUCHFILE, path + ": no such table");
     ReplayJournal(*found); // a change cut off by a crash is undone first
-    TFile file(*found);
+    return Open(TFile(*found));
+}
+
+std::unique_ptr<TPxTable> TPxTable::Open(TFile file) {
     TPxHeader header = ReadPxHeader(file);
     if (!header.IsTable())
-        throw TEngineError(DBIERR_UNKNOWNTBLTYPE, *found + ": a Paradox index file, not a table");
+        throw TEngineError(DBIERR_UNKNOWNTBLTYPE,
+                           file.Path() + ": a Paradox index file, not a table");
     return std::unique_ptr<TPxTable>(new TPxTable(std::move(file), std::move(header)));
 }
 

@@ -41,6 +41,9 @@ public:
     // for that check and is not called.
     static std::unique_ptr<TPxTable> Open(const std::string& path,
                                           const TPasswordCallback& password = nullptr);
+    // The same from the table file, found and opened by the caller, which
+    // has dealt with its journal.
+    static std::unique_ptr<TPxTable> Open(TFile file);
     ~TPxTable();
     TPxTable(const TPxTable&) = delete;
     TPxTable& operator=(const TPxTable&) = delete;

@@ -2,6 +2,11 @@
 #include "engine/value/ValueText.h"
 #include "tools/morkaline-db/InfoFormat.h"
 
+#include <charconv>
+#include <iterator>
+#include <string_view>
+#include <type_traits>
+
 namespace morkalinedb {
 
 using namespace engine;
@@ -88,9 +93,36 @@ std::string IndexFlags(const IDXDesc& x) {
     return out;
 }
 
+// The text of a table made in memory and written at once: a stream's
+// insertions, dozens per table, cost more than opening the table did.
+struct TText {
+    std::string Out;
+    TText& operator<<(std::string_view text) {
+        Out += text;
+        return *this;
+    }
+    // Numbers as a stream writes them: enumerations by their value.
+    template <class T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
+    TText& operator<<(T value) {
+        if constexpr (std::is_enum_v<T>) {
+            return *this << static_cast<std::underlying_type_t<T>>(value);
+        } else {
+            char digits[24];
+            const auto end =
+                std::is_signed_v<T>
+                    ? std::to_chars(digits, std::end(digits), static_cast<long long>(value))
+                    : std::to_chars(digits, std::end(digits),
+                                    static_cast<unsigned long long>(value));
+            Out.append(digits, end.ptr);
+            return *this;
+        }
+    }
+};
+
 } // namespace
 
-void WriteInfoText(std::ostream& out, const std::string& path, const TTableStructure& s) {
+void WriteInfoText(std::ostream& stream, const std::string& path, const TTableStructure& s) {
+    TText out;
     const CURProps& p = s.Props;
     out << "Table " << path << "\n";
     out << "  Name: " << NameOf(p.szName) << "\n";
@@ -170,6 +202,7 @@ void WriteInfoText(std::ostream& out, const std::string& path, const TTableStruc
                 << (r.eDelOp == rintCASCADE ? "cascade" : "restrict") << "\n";
         }
     }
+    stream.write(out.Out.data(), static_cast<std::streamsize>(out.Out.size()));
 }
 
 } // namespace morkalinedb
